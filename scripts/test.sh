@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test; GUI tests get a private X display with a window manager.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+bash "$ZUVOK_ROOT/scripts/deps.sh"
+zuvok_configure
+cmake --build "$ZUVOK_BUILD" -j "$ZUVOK_JOBS"
+
+cleanup() { [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null; [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null; true; }
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+    display_number=$(( 90 + RANDOM % 400 ))
+    Xvfb ":$display_number" -screen 0 2560x1440x24 -nolisten tcp >/dev/null 2>&1 &
+    x_pid=$!
+    export DISPLAY=":$display_number"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X$display_number" ] && break; sleep 0.1; done
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    sleep 0.5
+fi
+
+cd "$ZUVOK_BUILD"
+ctest --output-on-failure "$@"

@@ -1,0 +1,212 @@
+#include "PluginProcessor.h"
+#include "PluginEditor.h"
+
+#include <cmath>
+
+namespace zuvok::text
+{
+namespace
+{
+    // Nearest integer with halves away from zero; the product is formed in single precision.
+    int nearPercent (float v)
+    {
+        const float scaled = v * 100.0f;
+        return (int) std::round (scaled);
+    }
+} // namespace
+
+juce::String inputText (float v, int)
+{
+    if (v <= -39.9f)
+        return "OFF";
+    return juce::String (v, 1) + " dB";
+}
+
+juce::String pct100 (float v, int)
+{
+    const int n = nearPercent (v);
+    return (n > 0 ? "+" : "") + juce::String (n) + " %";
+}
+
+juce::String factorText (float v, int) { return "x " + juce::String (v, 2); }
+
+juce::String widthText (float v, int) { return juce::String (nearPercent (v)) + " %"; }
+
+juce::String speedText (float v, int) { return juce::String (v, 2) + " Hz"; }
+
+juce::String mixText (float v, int)
+{
+    if (std::abs (v) < 0.005f)
+        return "SOURCE";
+    return pct100 (v, 0);
+}
+} // namespace zuvok::text
+
+namespace
+{
+constexpr const char* parameterIds[10] = { "input", "feedback", "range", "factor", "width",
+                                           "speed", "mix", "infinite", "jam_mask", "sim_stereo" };
+
+std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name,
+                                                      float min, float max, float step, float skew,
+                                                      float def, juce::String (*toText) (float, int))
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (min, max, step, skew, false), def,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction (toText));
+}
+} // namespace
+
+const ZuvokAudioProcessor::FactoryPreset ZuvokAudioProcessor::factoryPresets[3] = {
+    { "DEFAULT", { "0.0", "0.0", "3.0", "1.0", "0.0", "1.0", "0.0", "0.0", "0.0", "1.0" } },
+    { "ALL BUTTONS IN", { "0.0", "0.55", "5.0", "0.80", "0.18", "0.55", "0.55", "0.0", "63.0", "1.0" } },
+    { "NO BUTTONS LIMITER", { "6.0", "0.0", "3.0", "1.0", "0.0", "1.0", "1.0", "0.0", "-1.0", "1.0" } },
+};
+
+juce::AudioProcessorValueTreeState::ParameterLayout ZuvokAudioProcessor::createParameterLayout()
+{
+    using namespace zuvok::text;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (makeFloat ("input", "INPUT LEVEL", -40.0f, 25.0f, 0.1f, 1.0f, 0.0f, inputText));
+    layout.add (makeFloat ("feedback", "FEEDBACK", -1.0f, 1.0f, 0.001f, 1.0f, 0.0f, pct100));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { "range", 1 }, "DELAY RANGE",
+        juce::StringArray { "FLANGE HI", "FLANGE MID", "FLANGE LO", "DOUBLE", "ECHO SHORT", "ECHO LONG" }, 3));
+    layout.add (makeFloat ("factor", "DELAY FACTOR", 0.25f, 1.0f, 0.0f, 0.6f, 1.0f, factorText));
+    layout.add (makeFloat ("width", "WIDTH", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, widthText));
+    layout.add (makeFloat ("speed", "SPEED", 0.1f, 10.0f, 0.0f, 0.35f, 1.0f, speedText));
+    layout.add (makeFloat ("mix", "DELAY MIX", -1.0f, 1.0f, 0.001f, 1.0f, 0.0f, mixText));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "infinite", 1 }, "INFINITE REPEAT", false));
+    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "jam_mask", 1 }, "BUTTON JAM", -1, 63, 0));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "sim_stereo", 1 }, "SIM STEREO", true));
+
+    return layout;
+}
+
+ZuvokAudioProcessor::ZuvokAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "ZUVOK", createParameterLayout()),
+      presetTree (apvts)
+{
+    currentPresetName = "DEFAULT";
+
+    presetDir = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                    .getChildFile ("PLIMO")
+                    .getChildFile ("ZUVOK")
+                    .getChildFile ("presets");
+    if (! presetDir.isDirectory())
+        (void) presetDir.createDirectory();
+
+    std::atomic<float>** raws[10] = { &inputRaw, &feedbackRaw, &rangeRaw, &factorRaw, &widthRaw,
+                                      &speedRaw, &mixRaw, &infiniteRaw, &jamMaskRaw, &simStereoRaw };
+    for (int i = 0; i < 10; ++i)
+        *raws[i] = apvts.getRawParameterValue (parameterIds[i]);
+
+    installFactoryPresets();
+}
+
+bool ZuvokAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& s)
+    { return s == juce::AudioChannelSet::mono() || s == juce::AudioChannelSet::stereo(); };
+
+    return monoOrStereo (in) && monoOrStereo (out)
+           && ! (in == juce::AudioChannelSet::stereo() && out == juce::AudioChannelSet::mono());
+}
+
+void ZuvokAudioProcessor::prepareToPlay (double, int)
+{
+    setLatencySamples (0);
+}
+
+void ZuvokAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+    // Pass-through until the echo engine is in place.
+}
+
+double ZuvokAudioProcessor::getTailLengthSeconds() const
+{
+    // Reads only the parameters' atomics, so any thread may ask.
+    static constexpr double rangeMaxMs[6] = { 1.0, 4.0, 16.0, 64.0, 256.0, 1024.0 };
+
+    if (infiniteRaw != nullptr && infiniteRaw->load() > 0.5f)
+        return 60.0;
+
+    const double g = feedbackRaw != nullptr ? std::abs ((double) feedbackRaw->load()) : 0.0;
+    const double maxDelay = rangeRaw != nullptr
+                                ? rangeMaxMs[juce::jlimit (0, 5, (int) std::round (rangeRaw->load()))] * 0.001
+                                : 1.024;
+
+    if (g < 0.02)
+        return juce::jmax (0.5, 2.0 * maxDelay);
+
+    const double a = g * (double) 0.9f;
+    const double repeats = a < 0.001 ? 1.0 : -60.0 / (20.0 * std::log10 (juce::jmin (0.9999, a)));
+    const double tail = repeats * maxDelay;
+    return tail < 1.0 ? 1.0 : juce::jmin (60.0, tail);
+}
+
+juce::AudioProcessorEditor* ZuvokAudioProcessor::createEditor()
+{
+    return new ZuvokAudioProcessorEditor (*this);
+}
+
+void ZuvokAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    state.setProperty ("ZUVOK_STATE_VERSION", stateVersion, nullptr);
+    state.setProperty ("ZUVOK_ADM_DSP_VERSION", dspVersion, nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ZuvokAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml != nullptr && xml->hasTagName (apvts.state.getType()))
+        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::String ZuvokAudioProcessor::factoryPresetText (const FactoryPreset& preset)
+{
+    const auto paramLine = [] (const char* id, const char* value)
+    { return juce::String ("<PARAM id=\"") + id + "\" value=\"" + value + "\"/>"; };
+
+    juce::String body;
+    for (int i = 0; i < 10; ++i)
+        body += paramLine (parameterIds[i], preset.values[i]);
+
+    return "<ZUVOK>" + body + "</ZUVOK>\n";
+}
+
+void ZuvokAudioProcessor::installFactoryPresets()
+{
+    for (const auto& preset : factoryPresets)
+    {
+        const auto text = factoryPresetText (preset);
+        const auto file = presetDir.getChildFile (juce::String (preset.name) + ".zuvok");
+
+        // The shipped bytes: 8-bit text with CR LF line ends, as replaceWithText writes it.
+        const auto wanted = text.replace ("\n", "\r\n");
+
+        juce::MemoryBlock current;
+        if (file.existsAsFile() && file.loadFileAsData (current)
+            && current.getSize() == (size_t) wanted.getNumBytesAsUTF8()
+            && std::memcmp (current.getData(), wanted.toRawUTF8(), current.getSize()) == 0)
+            continue;
+
+        // Written through a temporary file and a move; failures stay silent.
+        (void) file.replaceWithText (text, false, false, "\r\n");
+    }
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZuvokAudioProcessor();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Value-to-text functions of the parameters; also used by tests and the editor.
+namespace zuvok::text
+{
+juce::String inputText (float v, int maxLength = 0);
+juce::String pct100 (float v, int maxLength = 0);
+juce::String factorText (float v, int maxLength = 0);
+juce::String widthText (float v, int maxLength = 0);
+juce::String speedText (float v, int maxLength = 0);
+juce::String mixText (float v, int maxLength = 0);
+} // namespace zuvok::text
+
+class ZuvokAudioProcessor : public juce::AudioProcessor
+{
+public:
+    ZuvokAudioProcessor();
+    ~ZuvokAudioProcessor() override = default;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override { return "ZUVOK"; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Writes the factory presets that are missing or differ from the shipped bytes.
+    void installFactoryPresets();
+
+    juce::AudioProcessorValueTreeState apvts;
+    juce::AudioProcessorValueTreeState& presetTree;
+    juce::File presetDir;
+    juce::String currentPresetName;
+
+    std::atomic<float>* inputRaw = nullptr;
+    std::atomic<float>* feedbackRaw = nullptr;
+    std::atomic<float>* rangeRaw = nullptr;
+    std::atomic<float>* factorRaw = nullptr;
+    std::atomic<float>* widthRaw = nullptr;
+    std::atomic<float>* speedRaw = nullptr;
+    std::atomic<float>* mixRaw = nullptr;
+    std::atomic<float>* infiniteRaw = nullptr;
+    std::atomic<float>* jamMaskRaw = nullptr;
+    std::atomic<float>* simStereoRaw = nullptr;
+
+    // The factory preset table: names in the order written, and each file's exact bytes.
+    struct FactoryPreset
+    {
+        const char* name;
+        const char* values[10];
+    };
+    static const FactoryPreset factoryPresets[3];
+    static juce::String factoryPresetText (const FactoryPreset&);
+
+    static constexpr int stateVersion = 3;
+    static constexpr int dspVersion = 3;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvokAudioProcessor)
+};
