@@ -168,9 +168,32 @@ void ZuvokAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZuvokAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && xml->hasTagName (apvts.state.getType()))
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        restoreParameters (*xml);
+}
+
+bool ZuvokAudioProcessor::restoreParameters (const juce::XmlElement& xml)
+{
+    if (! xml.hasTagName (apvts.state.getType()))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (xml);
+
+    // The tree would reset a parameter it has no child for to its default; carry the current
+    // value over instead, so a partial document changes only what it names.
+    for (auto* id : parameterIds)
+    {
+        if (tree.getChildWithProperty ("id", id).isValid())
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", id, nullptr);
+        child.setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+
+    apvts.replaceState (tree);
+    return true;
 }
 
 juce::String ZuvokAudioProcessor::factoryPresetText (const FactoryPreset& preset)

@@ -47,6 +47,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Replaces the parameter tree from a state or preset document whose root is the tree's type
+    // (ignoring case); parameters the document does not name keep their values. False if refused.
+    bool restoreParameters (const juce::XmlElement& xml);
+
     // Writes the factory presets that are missing or differ from the shipped bytes.
     void installFactoryPresets();
 
