@@ -119,27 +119,73 @@ bool ZuvokAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
            && ! (in == juce::AudioChannelSet::stereo() && out == juce::AudioChannelSet::mono());
 }
 
-void ZuvokAudioProcessor::prepareToPlay (double, int)
+void ZuvokAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    engine.prepare (sampleRate);
+
+    // Twice the announced block, so a host that sends more than it announced still fits in chunks.
+    const auto scratchLength = (size_t) juce::jmax (2048, 2 * samplesPerBlock);
+    for (auto* list : { &monoIn, &wetLeft, &wetRight })
+        list->assign (scratchLength, 0.0f);
+
+    mixSmoothed.reset ((int) std::floor (0.03 * sampleRate), mixRaw->load());
     setLatencySamples (0);
 }
 
-void ZuvokAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void ZuvokAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // Pass-through until the echo engine is in place.
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    if (numSamples == 0 || numChannels == 0)
+        return;
+
+    // A mono input reaches every output channel's dry path.
+    const int inputChannels = juce::jmin (getTotalNumInputChannels(), numChannels);
+    if (inputChannels == 1 && numChannels >= 2 && ! buffer.hasBeenCleared())
+        for (int ch = 1; ch < numChannels; ++ch)
+            buffer.copyFrom (ch, 0, buffer, 0, 0, numSamples);
+
+    zuvok::ZuvokEngine::Controls controls;
+    controls.inputDb = inputRaw->load();
+    controls.feedback = feedbackRaw->load();
+    controls.range = rangeRaw->load();
+    controls.factor = factorRaw->load();
+    controls.width = widthRaw->load();
+    controls.speedHz = speedRaw->load();
+    controls.infinite = infiniteRaw->load();
+    controls.jamMask = jamMaskRaw->load();
+    controls.simStereo = simStereoRaw->load();
+    engine.applyControls (controls);
+    mixSmoothed.setTargetValue (mixRaw->load());
+
+    if (engine.bypassIfSilent (zuvok::blockMagnitude (buffer)))
+    {
+        mixSmoothed.skip (numSamples);
+        return;
+    }
+
+    const int capacity = (int) monoIn.size();
+    for (int start = 0; start < numSamples; start += capacity)
+    {
+        const int len = juce::jmin (capacity, numSamples - start);
+        zuvok::sumToMono (buffer, inputChannels, start, len, monoIn.data());
+        engine.processChunk (monoIn.data(), wetLeft.data(), wetRight.data(), len);
+        zuvok::writeMix (buffer, start, len, wetLeft.data(), wetRight.data(), mixSmoothed);
+        mixSmoothed.skip (len);
+    }
 }
 
 double ZuvokAudioProcessor::getTailLengthSeconds() const
 {
     // Reads only the parameters' atomics, so any thread may ask.
-    static constexpr double rangeMaxMs[6] = { 1.0, 4.0, 16.0, 64.0, 256.0, 1024.0 };
-
     if (infiniteRaw != nullptr && infiniteRaw->load() > 0.5f)
         return 60.0;
 
     const double g = feedbackRaw != nullptr ? std::abs ((double) feedbackRaw->load()) : 0.0;
     const double maxDelay = rangeRaw != nullptr
-                                ? rangeMaxMs[juce::jlimit (0, 5, (int) std::round (rangeRaw->load()))] * 0.001
+                                ? zuvok::ZuvokEngine::kRangeMaxMs[juce::jlimit (0, 5, (int) std::round (rangeRaw->load()))] * 0.001
                                 : 1.024;
 
     if (g < 0.02)

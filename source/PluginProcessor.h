@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ZuvokEngine.h"
+
 // Value-to-text functions of the parameters; also used by tests and the editor.
 namespace zuvok::text
 {
@@ -58,6 +60,10 @@ public:
     juce::AudioProcessorValueTreeState& presetTree;
     juce::File presetDir;
     juce::String currentPresetName;
+
+    zuvok::ZuvokEngine engine;
+    std::vector<float> monoIn, wetLeft, wetRight;
+    zuvok::LinearSmoother<float> mixSmoothed;
 
     std::atomic<float>* inputRaw = nullptr;
     std::atomic<float>* feedbackRaw = nullptr;

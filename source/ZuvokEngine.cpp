@@ -1,0 +1,466 @@
+#include "ZuvokEngine.h"
+
+#include <algorithm>
+
+namespace zuvok
+{
+namespace
+{
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+    // Nearest integer, halves away from zero.
+    int roundHalfAway (float v) noexcept { return (int) std::lround (v); }
+
+    template <typename T>
+    T clampTo (T v, T lo, T hi) noexcept
+    {
+        return v < lo ? lo : (hi < v ? hi : v);
+    }
+} // namespace
+
+//==================================================================================================
+// Preparation and taps
+
+void ZuvokEngine::prepare (double hostSampleRate)
+{
+    const double fs = hostSampleRate;
+    sampleRate = fs;
+
+    bits.assign ((size_t) kRingBits, 0);
+    taps.reserve (6);
+
+    dcCoeff = std::exp (-240.01767873426022 / fs);
+
+    const int ramp30 = (int) std::floor (0.03 * fs);
+    const int ramp50 = (int) std::floor (0.05 * fs);
+    inputGain.reset (ramp30, 1.0f);
+    feedbackAmount.reset (ramp30, 0.0f);
+    simStereoAmount.reset (ramp30, 1.0f);
+    factorAmount.reset (ramp30, 1.0);
+    widthAmount.reset (ramp50, 0.0f);
+
+    emphasisCoeff = 1.0 - std::exp (-16964.600329384884 / fs);
+
+    // Cookbook low-pass, Q = 1/sqrt(2) with the divisor as a literal.
+    const double fc = std::min (0.45 * fs, 15000.0);
+    const double w = twoPi * fc / fs;
+    const double alpha = std::sin (w) / 1.41421356;
+    const double a0 = 1.0 + alpha;
+    const double cosW = std::cos (w);
+    lpB0 = 0.5 * (1.0 - cosW) / a0;
+    lpB2 = lpB0;
+    lpB1 = (1.0 - cosW) / a0;
+    lpA1 = -2.0 * cosW / a0;
+    lpA2 = (1.0 - alpha) / a0;
+
+    const double t1 = std::tan (628.3185307179587 / fs);
+    const double t2 = std::tan (3769.9111843077517 / fs);
+    apCoeff1 = (t1 - 1.0) / (t1 + 1.0);
+    apCoeff2 = (t2 - 1.0) / (t2 + 1.0);
+
+    // The idle pattern of a delta modulator: a fresh ring decodes to silence.
+    for (size_t i = 0; i < bits.size(); ++i)
+        bits[i] = (std::uint8_t) (i & 1u);
+
+    clearCodecAndFilters();
+    writePos = 0;
+    bitPhase = 0.0;
+    ap1X1 = ap1Y1 = ap2X1 = ap2Y1 = 0.0;
+    fadeGain = 1.0;
+    infiniteOn = false;
+    lfoPhase = 0.0;
+    tailCountdown = 0;
+    onWanderTap = false;
+    wanderCount = 0;
+
+    rebuildTaps();
+    mainTap = wanderTap = taps.empty() ? 1 : taps.front();
+}
+
+void ZuvokEngine::clearCodecAndFilters() noexcept
+{
+    encoder.clearState();
+    decoder.clearState();
+    codecOut = 0.0;
+    feedbackLp = 0.0;
+    emphasisLp = 0.0;
+    deEmphasisLp = 0.0;
+    dcX1 = dcY1 = 0.0;
+    lpZ1 = lpZ2 = 0.0;
+}
+
+void ZuvokEngine::rebuildTaps()
+{
+    taps.clear();
+
+    if (jamMask > 0)
+        for (int b = 0; b < 6; ++b)
+            if ((jamMask & (1 << b)) != 0)
+                taps.push_back (kRangeBits[b]);
+
+    if (taps.empty() && jamMask != -1)
+        taps.push_back (kRangeBits[rangeIndex]);
+
+    loopBits = taps.empty() ? 1 : std::max (1, taps.back());
+    writePos = writePos % (std::uint64_t) loopBits;
+    tailSamples = (int) ((double) loopBits / 250000.0 * sampleRate * 1.5 + sampleRate * 0.25);
+}
+
+//==================================================================================================
+// Block frame
+
+void ZuvokEngine::applyControls (const Controls& c)
+{
+    inputGain.setTargetValue (c.inputDb > -40.0f ? std::pow (10.0f, c.inputDb / 20.0f) : 0.0f);
+    feedbackAmount.setTargetValue (0.9f * c.feedback);
+    widthAmount.setTargetValue (c.width);
+    simStereoAmount.setTargetValue (c.simStereo > 0.5f ? 1.0f : 0.0f);
+    speedHz = (double) c.speedHz;
+
+    const int newRange = clampTo (roundHalfAway (c.range), 0, 5);
+    const int newJam = clampTo (roundHalfAway (c.jamMask), -1, 63);
+    if (newRange != rangeIndex || newJam != jamMask)
+    {
+        rangeIndex = newRange;
+        jamMask = newJam;
+        rebuildTaps();
+        fadeGain = 1.0;
+    }
+
+    const bool on = c.infinite > 0.5f;
+    if (on != infiniteOn)
+    {
+        infiniteOn = on;
+        if (on)
+            frozenFactor = factorAmount.getCurrentValue();
+        fadeGain = std::max (0.35, fadeGain);
+    }
+
+    if (! on)
+        factorAmount.setTargetValue (clampTo ((double) c.factor, 0.25, 1.0));
+}
+
+bool ZuvokEngine::bypassIfSilent (float blockMagnitude)
+{
+    if (! (std::isfinite (blockMagnitude) && blockMagnitude < 1e-7) || tailCountdown > 0 || infiniteOn)
+        return false;
+
+    for (auto* s : { &inputGain, &feedbackAmount, &widthAmount, &simStereoAmount })
+        s->setCurrentAndTargetValue (s->getTargetValue());
+    factorAmount.setCurrentAndTargetValue (factorAmount.getTargetValue());
+
+    fadeGain = 0.0;
+    inputPeak.store (0.0f, std::memory_order_relaxed);
+    overloadLevel.store (0.0f, std::memory_order_relaxed);
+    return true;
+}
+
+void ZuvokEngine::processChunk (const float* monoIn, float* wetLeft, float* wetRight, int len)
+{
+    const double fadeDecay = std::exp (-1.0 / (0.01 * sampleRate));
+    ChunkMeters meters;
+
+    for (int i = 0; i < len; ++i)
+    {
+        const auto in = inputStage (monoIn[i], meters);
+        const auto clock = clockAndModulation();
+
+        if (jamMask == -1)
+            bitLoopWithoutRing (in.emphasised, clock, meters);
+        else
+            bitLoopWithRing (in.emphasised, clock, meters);
+
+        outputStage (in.clipped, fadeDecay, wetLeft[i], wetRight[i]);
+    }
+
+    publish (meters);
+}
+
+void ZuvokEngine::publish (const ChunkMeters& meters) noexcept
+{
+    const double overload = std::max (meters.clipped ? 1.0 : 0.0,
+                                      clampTo ((meters.trackingError - 0.02) * 8.0, 0.0, 1.0));
+
+    inputPeak.store ((float) meters.inputPeak, std::memory_order_relaxed);
+    overloadLevel.store ((float) overload, std::memory_order_relaxed);
+    delayMsDisplay.store (jamMask == -1 ? 0.25f : (float) delayMs, std::memory_order_relaxed);
+    infiniteActive.store (infiniteOn, std::memory_order_relaxed);
+}
+
+//==================================================================================================
+// Per-sample stages
+
+ZuvokEngine::InputSample ZuvokEngine::inputStage (float in, ChunkMeters& meters)
+{
+    double x = (double) in;
+    if (! std::isfinite (x))
+        x = 0.0;
+
+    x = x * (double) inputGain.getNextValue();
+    meters.inputPeak = std::max (meters.inputPeak, std::abs (x));
+
+    if (std::abs (x) > 1.0)
+    {
+        x = clampTo (x, -1.1, 1.1);
+        meters.clipped = true;
+    }
+
+    // High-frequency boost ahead of the modulator; the output stage undoes it exactly.
+    emphasisLp = emphasisLp + emphasisCoeff * (x - emphasisLp);
+    return { x, x + 1.6 * (x - emphasisLp) };
+}
+
+ZuvokEngine::BitClock ZuvokEngine::clockAndModulation()
+{
+    lfoPhase = lfoPhase + twoPi * speedHz / sampleRate;
+    if (lfoPhase > twoPi)
+        lfoPhase -= twoPi;
+
+    const double w = (double) widthAmount.getNextValue();
+    const double m = std::pow (5.0, 0.5 * w * std::sin (lfoPhase));
+
+    const double drawnFactor = factorAmount.getNextValue();
+    const double f = infiniteOn ? frozenFactor : drawnFactor;
+
+    double clock;
+    const int numTaps = (int) taps.size();
+    if (jamMask != -1 && numTaps >= 2)
+    {
+        // The knob walks through the jammed ranges, shortest first.
+        const double u = clampTo ((f - 0.25) / 0.75, 0.0, 1.0);
+        const double pos = u * numTaps;
+        const int idx = std::min ((int) pos, numTaps - 1);
+        const double frac = pos - idx;
+        mainTap = taps[(size_t) idx];
+        clock = clampTo (1000000.0 * std::exp2 (-2.0 * std::min (1.0, frac)) / m, 250000.0, 1000000.0);
+    }
+    else
+    {
+        const double c = m * f;
+        clock = c < 0.25 ? 1000000.0 : 250000.0 / std::min (1.0, c);
+        mainTap = taps.empty() ? 1 : taps.front();
+    }
+
+    delayMs = mainTap / clock * 1000.0;
+
+    const double T = 1.0 / clock;
+    for (auto* ch : { &encoder, &decoder })
+    {
+        ch->bitPeriod = T;
+        ch->decay = std::exp (-T / 0.06);
+        ch->attack = 1.0 - std::exp (-T / 0.0005);
+    }
+
+    BitClock result;
+    result.clock = clock;
+    result.feedbackCoeff = 1.0 - std::exp (-T * 75398.22368615503);
+
+    const double b = clock / sampleRate + bitPhase;
+    const int n = (int) b;
+    bitPhase = b - n;
+    result.numBits = std::min (n, kMaxBitsPerSample);
+
+    result.feedback = (double) feedbackAmount.getNextValue();
+    return result;
+}
+
+void ZuvokEngine::bitLoopWithRing (double e, const BitClock& clock, ChunkMeters& meters)
+{
+    const int count = clock.numBits;
+    if (count <= 0)
+    {
+        prevEmphasised = e;
+        return;
+    }
+
+    const bool jammed = taps.size() >= 2;
+    double sum = 0.0;
+
+    for (int k = 1; k <= count; ++k)
+    {
+        const double xin = prevEmphasised + (e - prevEmphasised) * k / count;
+
+        int tap = taps.front();
+        if (jammed)
+        {
+            const int c = wanderCount;
+            wanderCount = c - 1;
+            if (c <= 1)
+            {
+                std::uint32_t x = rngState;
+                x ^= x << 13;
+                x ^= x >> 17;
+                x ^= x << 5;
+                rngState = x;
+
+                if (! onWanderTap && (x & 0xFFu) < 166u)
+                {
+                    wanderTap = taps[(x >> 8) % (std::uint32_t) taps.size()];
+                    wanderCount = (int) ((x >> 16) % 440u) + 60;
+                    onWanderTap = true;
+                }
+                else
+                {
+                    wanderCount = (int) ((x >> 4) % 1500u) + 300;
+                    onWanderTap = false;
+                }
+            }
+            tap = onWanderTap ? wanderTap : mainTap;
+        }
+
+        const std::int64_t loop = loopBits;
+        std::int64_t readPos = ((std::int64_t) writePos - tap) % loop;
+        if (readPos < 0)
+            readPos += loop;
+
+        decoder.update (bits[(size_t) readPos] != 0);
+        const double y = decoder.integrator;
+
+        if (! infiniteOn)
+        {
+            const double v = clampTo (feedbackLp * clock.feedback + xin, -1.2, 1.2);
+            const bool wbit = v > encoder.integrator;
+            encoder.update (wbit);
+            meters.trackingError = std::max (meters.trackingError, std::abs (v - encoder.integrator));
+            bits[(size_t) writePos] = wbit ? 1 : 0;
+            feedbackLp = feedbackLp + (y - feedbackLp) * clock.feedbackCoeff;
+        }
+
+        if (++writePos == (std::uint64_t) loopBits)
+            writePos = 0;
+
+        sum = sum + y;
+    }
+
+    prevEmphasised = e;
+    codecOut = sum / count;
+}
+
+void ZuvokEngine::bitLoopWithoutRing (double e, const BitClock& clock, ChunkMeters& meters)
+{
+    const int count = clock.numBits;
+    if (count <= 0)
+    {
+        prevEmphasised = e;
+        return;
+    }
+
+    double sum = 0.0;
+    for (int k = 1; k <= count; ++k)
+    {
+        const double xin = prevEmphasised + (e - prevEmphasised) * k / count;
+        const double v = clampTo (clock.feedback * feedbackLp + xin, -1.2, 1.2);
+        const bool bit = v > encoder.integrator;
+        encoder.update (bit);
+        meters.trackingError = std::max (meters.trackingError, std::abs (v - encoder.integrator));
+
+        decoder.update (bit);
+        const double y = decoder.integrator;
+        feedbackLp = feedbackLp + (y - feedbackLp) * clock.feedbackCoeff;
+        sum = sum + y;
+    }
+
+    prevEmphasised = e;
+    codecOut = sum / count;
+}
+
+void ZuvokEngine::outputStage (double clippedInput, double fadeDecay, float& wetLeftOut, float& wetRightOut)
+{
+    const double c = emphasisCoeff;
+    const double u = (codecOut + 1.6 * (1.0 - c) * deEmphasisLp) / (2.6 - 1.6 * c);
+    deEmphasisLp = deEmphasisLp + (u - deEmphasisLp) * c;
+
+    const double d = u - dcX1 + dcCoeff * dcY1;
+    dcX1 = u;
+    dcY1 = d;
+
+    const double y = lpB0 * d + lpZ1;
+    lpZ1 = lpB1 * d - lpA1 * y + lpZ2;
+    lpZ2 = lpB2 * d - lpA2 * y;
+
+    fadeGain = fadeGain * fadeDecay;
+    double wet = (1.0 - fadeGain) * y;
+
+    if (! std::isfinite (wet))
+    {
+        // Start again from silence and fade back in; the ring keeps its bits.
+        clearCodecAndFilters();
+        fadeGain = 1.0;
+        wet = 0.0;
+        ap1X1 = ap1Y1 = ap2X1 = ap2Y1 = 0.0;
+    }
+
+    const double s1 = apCoeff1 * wet + ap1X1 - apCoeff1 * ap1Y1;
+    ap1X1 = wet;
+    ap1Y1 = s1;
+    const double s2 = apCoeff2 * s1 + ap2X1 - apCoeff2 * ap2Y1;
+    ap2X1 = s1;
+    ap2Y1 = s2;
+
+    const double s = (double) simStereoAmount.getNextValue();
+    wetLeftOut = (float) wet;
+    wetRightOut = (float) (wet + (s2 - wet) * s);
+
+    if (std::abs (wet) > 0.0001 || std::abs (clippedInput) > 0.000001)
+        tailCountdown = tailSamples;
+    else if (tailCountdown > 0)
+        --tailCountdown;
+}
+
+//==================================================================================================
+// Buffer helpers
+
+float blockMagnitude (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return 0.0f;
+
+    float mag = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const float* data = buffer.getReadPointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const float a = std::abs (data[i]);
+            if (! std::isfinite (a))
+                return std::numeric_limits<float>::infinity();
+            mag = std::max (mag, a);
+        }
+    }
+    return mag;
+}
+
+void sumToMono (const juce::AudioBuffer<float>& buffer, int inputChannels, int start, int len, float* monoIn) noexcept
+{
+    const float* left = buffer.getReadPointer (0, start);
+    if (inputChannels >= 2)
+    {
+        const float* right = buffer.getReadPointer (1, start);
+        for (int i = 0; i < len; ++i)
+            monoIn[i] = (left[i] + right[i]) * 0.5f;
+    }
+    else
+    {
+        std::copy (left, left + len, monoIn);
+    }
+}
+
+void writeMix (juce::AudioBuffer<float>& buffer, int start, int len, const float* wetLeft, const float* wetRight,
+               const LinearSmoother<float>& mix) noexcept
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const float* src = ch == 1 ? wetRight : wetLeft;
+        float* out = buffer.getWritePointer (ch, start);
+        auto ramp = mix;
+
+        for (int j = 0; j < len; ++j)
+        {
+            const float mv = ramp.getNextValue();
+            const float mixed = (1.0f - std::abs (mv)) * out[j] + mv * src[j];
+            out[j] = std::isfinite (mixed) ? mixed : 0.0f;
+        }
+    }
+}
+
+} // namespace zuvok
