@@ -1,0 +1,538 @@
+#include "PluginEditor.h"
+#include "PlimoArtwork.h"
+
+#include <cmath>
+
+namespace colors = plimo::colors;
+
+namespace
+{
+constexpr float panelWidth = 1280.0f;
+constexpr float panelHeight = 228.0f;
+
+// A key cap standing in its well; the push-buttons and the output switch differ only in
+// proportions and colours.
+struct CapLook
+{
+    juce::Colour faceTop, faceBottom, sideTop, sideBottom, edge;
+    float upDepthFactor, upDepthMin; // side depth of a cap that is up: max (factor * height, min)
+    float hoverAlpha;
+    bool rightEdgeShade;
+};
+
+void drawCapInWell (juce::Graphics& g, juce::Rectangle<float> well, bool pressed, bool highlighted,
+                    const CapLook& look)
+{
+    const float capX = well.getX() + 1.5f;
+    const float capW = juce::jmax (0.0f, well.getWidth() - 3.0f);
+    const float fullH = juce::jmax (0.0f, well.getHeight() - 3.0f);
+    const float top = well.getY() + (pressed ? 3.5f : 1.5f);
+    const float capH = pressed ? fullH : juce::jmax (0.0f, fullH - 2.5f);
+    const float midX = capX + 0.5f * capW;
+
+    g.setColour (colors::buttonWell);
+    g.fillRoundedRectangle (well, 3.0f);
+
+    float depth = 1.6f;
+    if (pressed)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.fillRoundedRectangle (well.withHeight (2.4f), 3.0f);
+    }
+    else
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.3f));
+        g.fillRoundedRectangle (capX + 1.4f, top + 2.0f, capW, capH, 2.5f);
+        depth = juce::jmax (look.upDepthFactor * capH, look.upDepthMin);
+    }
+
+    const float faceH = juce::jmax (0.0f, capH - depth);
+    g.setGradientFill ({ look.faceTop, midX, top, look.faceBottom, midX, top + faceH, false });
+    g.fillRoundedRectangle (capX, top, capW, faceH, 2.5f);
+
+    const float sideTop = top + faceH - 0.6f;
+    const float sideH = juce::jmax (0.0f, top + capH - sideTop);
+    g.setGradientFill ({ look.sideTop, midX, sideTop, look.sideBottom, midX, sideTop + sideH, false });
+    g.fillRoundedRectangle (capX, sideTop, capW, sideH, 2.0f);
+
+    g.setColour (juce::Colours::white.withAlpha (pressed ? 0.1f : 0.3f));
+    g.fillRoundedRectangle (capX + 1.2f, top + 0.8f, capW - 2.4f, 1.1f, 0.6f);
+
+    if (look.rightEdgeShade)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.14f));
+        g.fillRect (juce::Rectangle<float> (capX + capW - 1.2f, top + 1.0f, 1.2f, capH - 2.0f));
+    }
+
+    g.setColour (look.edge);
+    g.drawRoundedRectangle (capX, top, capW, capH, 2.5f, 1.0f);
+
+    if (highlighted && ! pressed)
+    {
+        g.setColour (juce::Colours::white.withAlpha (look.hoverAlpha));
+        g.fillRoundedRectangle (capX, top, capW, capH, 2.5f);
+    }
+}
+
+// Base, light, dark, edge and lamp colours of a push-button's cap style.
+struct CapColours
+{
+    juce::Colour base, light, dark, edge, lamp;
+};
+
+CapColours capColours (int style)
+{
+    using colors::buttonCream, colors::buttonSilver, colors::buttonDark, colors::buttonRed;
+    switch (style)
+    {
+        case 0: return { buttonCream, buttonCream.brighter (0.1f), buttonCream.darker (0.25f), buttonCream.darker (0.55f), colors::gold };
+        case 1: return { buttonSilver, buttonSilver.brighter (0.15f), buttonSilver.darker (0.28f), buttonSilver.darker (0.6f), colors::white_ };
+        case 2: return { buttonDark, buttonDark.brighter (0.55f), buttonDark.darker (0.1f), juce::Colour (0xFF04090B), colors::accentTeal };
+        case 3: return { buttonRed, buttonRed.brighter (0.08f), buttonRed.darker (0.3f), buttonRed.darker (0.65f), buttonRed };
+        default: return {};
+    }
+}
+
+juce::Colour withClampedAlpha (juce::Colour c, float alpha) { return c.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)); }
+
+const juce::Rectangle<float> lampArea { 164.0f, 116.0f, 92.0f, 54.0f };
+const juce::Rectangle<float> delayScaleArea { 425.0f, 100.0f, 260.0f, 26.0f };
+
+juce::Rectangle<int> rangeButtonBounds (int index) { return { 456 + 38 * index, 131, 34, 30 }; }
+const juce::Rectangle<int> infiniteButtonBounds { 692, 131, 34, 30 };
+const juce::Rectangle<int> presetBoxBounds { 940, 16, 180, 22 };
+const juce::Rectangle<int> saveButtonBounds { 1128, 16, 52, 22 };
+
+constexpr const char* rangeButtonNames[6] = { "HI", "MID", "LO", "DOUBLE", "SHORT", "LONG" };
+constexpr int rangeButtonStyles[6] = { 0, 0, 0, 1, 2, 2 };
+
+// Shift, Alt/Option and the Mac's Command bit; Ctrl alone keeps a click plain.
+constexpr int jamModifierFlags = 0x0D;
+} // namespace
+
+//==============================================================================
+ZuvokPushButton::ZuvokPushButton (const juce::String& name, int style) : juce::Button (name), capStyle (style) {}
+
+void ZuvokPushButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const bool on = getToggleState();
+    const bool pressed = down || on;
+    const float wellW = juce::jmax (0.0f, (float) getWidth() - 2.0f);
+    const float wellH = juce::jmax (0.0f, (float) getHeight() - 2.0f);
+    const auto c = capColours (capStyle);
+
+    const float t = pressed ? 1.18f : 1.0f;
+    const float u = pressed ? 1.3f : 1.16f;
+    drawCapInWell (g, { 1.0f, 1.0f, wellW, wellH }, pressed, highlighted,
+                   { c.light.darker (t - 1.0f), c.light.darker (u - 1.0f), c.dark.darker (0.2f), c.dark.darker (0.5f),
+                     c.edge, 0.3f, 4.0f, 0.06f, true });
+
+    if (on)
+    {
+        const float glow = glowSource == nullptr ? 0.85f : 0.55f + 0.4f * *glowSource;
+        g.setColour (withClampedAlpha (c.lamp, 0.35f * glow));
+        g.fillRoundedRectangle (1.5f, wellH - 2.4f, juce::jmax (0.0f, wellW - 1.0f), 4.0f, 2.0f);
+        g.setColour (withClampedAlpha (c.lamp, glow));
+        g.fillRoundedRectangle (3.0f, wellH - 1.2f, wellW - 4.0f, 1.6f, 1.0f);
+    }
+}
+
+//==============================================================================
+ZuvokOutputSwitch::ZuvokOutputSwitch (const juce::String& name, const juce::String& onLegendText,
+                                      const juce::String& offLegendText)
+    : juce::Button (name), onLegend (onLegendText), offLegend (offLegendText)
+{
+    setClickingTogglesState (true);
+}
+
+void ZuvokOutputSwitch::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
+    const bool on = getToggleState();
+    const bool pressed = on || down;
+
+    legend (g, { 2.0f, 0.0f, w - 4.0f, 13.0f }, onLegend, on);
+    legend (g, { 2.0f, h - 13.0f, w - 4.0f, 13.0f }, offLegend, ! on);
+
+    const auto face = colors::buttonSilver.brighter (pressed ? 0.02f : 0.15f);
+    const auto side = colors::buttonSilver.darker (pressed ? 0.34f : 0.28f);
+    drawCapInWell (g, { 5.0f, 25.0f, w - 10.0f, h - 50.0f }, pressed, highlighted,
+                   { face, face.darker (0.16f), side.darker (0.1f), side.darker (0.4f),
+                     colors::buttonSilver.darker (0.6f), 0.28f, 3.5f, 0.07f, false });
+}
+
+void ZuvokOutputSwitch::legend (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool lit)
+{
+    const auto grown = [r] (float by) { return r.expanded (by); };
+    float outlineAlpha = 0.55f;
+
+    if (lit)
+    {
+        g.setColour (colors::backlitGlow.withAlpha (0.07f));
+        g.fillRoundedRectangle (grown (5.0f), 5.0f);
+        g.setColour (colors::backlitGlow.withAlpha ((juce::uint8) 47));
+        g.fillRoundedRectangle (grown (3.0f), 4.2f);
+        g.setColour (colors::backlitGlow.withAlpha (0.3f));
+        g.fillRoundedRectangle (grown (1.0f), 3.4f);
+        g.setGradientFill ({ colors::backlitLit.brighter (0.25f), r.getCentreX(), r.getY(),
+                             colors::backlitLit.darker (0.18f), r.getCentreX(), r.getBottom(), false });
+        g.fillRoundedRectangle (r, 2.5f);
+        g.setColour (juce::Colours::white.withAlpha (0.55f));
+        g.fillRoundedRectangle (r.getX() + 1.5f, r.getY() + 1.0f, r.getWidth() - 3.0f, 1.0f, 0.5f);
+        outlineAlpha = 0.3f;
+    }
+    else
+    {
+        g.setColour (colors::backlitOff);
+        g.fillRoundedRectangle (r, 2.5f);
+    }
+
+    g.setColour (juce::Colours::black.withAlpha (outlineAlpha));
+    g.drawRoundedRectangle (r, 2.5f, 0.8f);
+
+    PlimoFonts::drawTrackedCentred (g, text, PlimoFonts::displayBold (7.0f), r.getCentreX(), r.getBottom() - 4.0f, 1.1f,
+                                    lit ? juce::Colour (0xFF2A1C06) : colors::plateInkDim.withAlpha (0.4f));
+}
+
+//==============================================================================
+struct ZuvokAudioProcessorEditor::Knob
+{
+    juce::Slider ZuvokAudioProcessorEditor::*slider;
+    std::unique_ptr<SliderAttachment> ZuvokAudioProcessorEditor::*attachment;
+    const char* parameterId;
+    int accent;
+    bool bipolar;
+    int wear;
+    const juce::Rectangle<int>* bounds;
+};
+
+const std::array<ZuvokAudioProcessorEditor::Knob, 6> ZuvokAudioProcessorEditor::knobs { {
+    { &ZuvokAudioProcessorEditor::inputKnob, &ZuvokAudioProcessorEditor::inputAttachment, "input", 0, false, 1, &geo::inputK },
+    { &ZuvokAudioProcessorEditor::feedbackKnob, &ZuvokAudioProcessorEditor::feedbackAttachment, "feedback", 0, true, 0, &geo::feedbackK },
+    { &ZuvokAudioProcessorEditor::factorKnob, &ZuvokAudioProcessorEditor::factorAttachment, "factor", 1, false, 0, &geo::factorK },
+    { &ZuvokAudioProcessorEditor::widthKnob, &ZuvokAudioProcessorEditor::widthAttachment, "width", 2, false, 0, &geo::widthK },
+    { &ZuvokAudioProcessorEditor::speedKnob, &ZuvokAudioProcessorEditor::speedAttachment, "speed", 2, false, 3, &geo::speedK },
+    { &ZuvokAudioProcessorEditor::mixKnob, &ZuvokAudioProcessorEditor::mixAttachment, "mix", 1, true, 2, &geo::mixK },
+} };
+
+ZuvokAudioProcessorEditor::ZuvokAudioProcessorEditor (ZuvokAudioProcessor& p)
+    : juce::AudioProcessorEditor (p), processorRef (p)
+{
+    setLookAndFeel (&panelLookAndFeel);
+
+    auto& tree = processorRef.apvts;
+    for (const auto& k : knobs)
+        setupKnob (this->*k.slider, k.accent, k.bipolar, k.wear);
+    for (const auto& k : knobs)
+        this->*k.attachment = std::make_unique<SliderAttachment> (tree, k.parameterId, this->*k.slider);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        rangeButtons[(size_t) i] = std::make_unique<ZuvokPushButton> (rangeButtonNames[i], rangeButtonStyles[i]);
+        addAndMakeVisible (*rangeButtons[(size_t) i]);
+        rangeButtons[(size_t) i]->onClick = [this, i] { rangeButtonClicked (i); };
+    }
+
+    const auto stateChanged = [this] (float) { updateRangeButtonStates(); };
+    if (auto* range = tree.getParameter ("range"))
+        rangeAttachment = std::make_unique<juce::ParameterAttachment> (*range, stateChanged, nullptr);
+    if (auto* jam = tree.getParameter ("jam_mask"))
+        jamAttachment = std::make_unique<juce::ParameterAttachment> (*jam, stateChanged, nullptr);
+    updateRangeButtonStates();
+
+    addAndMakeVisible (infiniteButton);
+    infiniteButton.setClickingTogglesState (true);
+    infiniteButton.glowSource = &infiniteBlink;
+    infiniteAttachment = std::make_unique<ButtonAttachment> (tree, "infinite", infiniteButton);
+
+    addAndMakeVisible (outputSwitch);
+    outputSwitch.setTooltip ("OUTPUT: pushed IN = simulated stereo (the phase-shifted second jack); OUT = the normal mono output");
+    simStereoAttachment = std::make_unique<ButtonAttachment> (tree, "sim_stereo", outputSwitch);
+
+    addAndMakeVisible (presetBox);
+    presetBox.setTextWhenNothingSelected ("DEFAULT");
+    presetBox.onChange = [this] { loadSelectedPreset(); };
+    refreshPresets();
+
+    addAndMakeVisible (saveButton);
+    saveButton.onClick = [this] { openSaveDialog(); };
+
+    startTimer (33);
+
+    setResizable (true, true);
+    setResizeLimits (960, 171, 2560, 456);
+    getConstrainer()->setFixedAspectRatio (1280.0 / 228.0);
+    setSize ((int) panelWidth, (int) panelHeight);
+}
+
+ZuvokAudioProcessorEditor::~ZuvokAudioProcessorEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+void ZuvokAudioProcessorEditor::setupKnob (juce::Slider& s, int accent, bool bipolar, int wear)
+{
+    s.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    s.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    s.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
+    s.setPopupDisplayEnabled (true, false, this, 2000);
+    s.getProperties().set ("accent", accent);
+    s.getProperties().set ("bipolar", bipolar);
+    s.getProperties().set ("wear", wear);
+    addAndMakeVisible (s);
+}
+
+void ZuvokAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (colors::winBg);
+}
+
+void ZuvokAudioProcessorEditor::resized()
+{
+    uiScale = (float) getWidth() / panelWidth;
+    const auto t = juce::AffineTransform::scale (uiScale);
+
+    // Children keep panel-unit bounds; the transform scales them, so their painting never sees it.
+    const auto place = [&t] (juce::Component& child, juce::Rectangle<int> bounds)
+    {
+        child.setTransform (t);
+        child.setBounds (bounds);
+    };
+
+    for (const auto& k : knobs)
+        place (this->*k.slider, *k.bounds);
+    for (int i = 0; i < 6; ++i)
+        place (*rangeButtons[(size_t) i], rangeButtonBounds (i));
+    place (infiniteButton, infiniteButtonBounds);
+    place (outputSwitch, geo::outputSw);
+    place (presetBox, presetBoxBounds);
+    place (saveButton, saveButtonBounds);
+}
+
+int ZuvokAudioProcessorEditor::nearestValueOf (const char* parameterId) const
+{
+    // Asked of the parameter itself: the tree's raw value is updated by a listener that may run
+    // after the attachment callback which asks.
+    const auto* param = processorRef.apvts.getParameter (parameterId);
+    return (int) std::lround (param->convertFrom0to1 (param->getValue()));
+}
+
+void ZuvokAudioProcessorEditor::rangeButtonClicked (int index)
+{
+    const bool jam = (juce::ModifierKeys::currentModifiers.getRawFlags() & jamModifierFlags) != 0;
+    const int range = nearestValueOf ("range");
+    const int jamMask = nearestValueOf ("jam_mask");
+
+    const auto write = [] (const std::unique_ptr<juce::ParameterAttachment>& attachment, int value)
+    {
+        if (attachment != nullptr)
+            attachment->setValueAsCompleteGesture ((float) value);
+    };
+    // One button in is always "range" with an empty mask; two or more are the mask.
+    const auto selectSingle = [&] (int button)
+    {
+        write (rangeAttachment, button);
+        if (jamMask != 0)
+            write (jamAttachment, 0);
+    };
+
+    if (! jam)
+    {
+        selectSingle (index);
+        return;
+    }
+
+    const int current = jamMask > 0 ? jamMask : (jamMask == -1 ? 0 : 1 << range);
+    const int bit = 1 << index;
+
+    if (current == bit)
+    {
+        write (jamAttachment, -1);
+        return;
+    }
+
+    const int next = current ^ bit;
+    if (juce::countNumberOfBits ((juce::uint32) next) >= 2)
+        write (jamAttachment, next);
+    else
+        selectSingle (juce::findHighestSetBit ((juce::uint32) next));
+}
+
+void ZuvokAudioProcessorEditor::updateRangeButtonStates()
+{
+    const int jamMask = nearestValueOf ("jam_mask");
+    const int range = nearestValueOf ("range");
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const bool on = jamMask > 0 ? (jamMask & (1 << i)) != 0 : (jamMask != -1 && range == i);
+        rangeButtons[(size_t) i]->setToggleState (on, juce::dontSendNotification);
+    }
+}
+
+void ZuvokAudioProcessorEditor::timerCallback()
+{
+    auto& e = processorRef.engine;
+
+    const float a = juce::jmin ((e.inputPeak.load() - 0.05f) * 4.0f, 1.0f);
+    activeLampLevel = juce::jmax (activeLampLevel * 0.86f, juce::jmax (a, 0.0f));
+    limitLampLevel = juce::jmax (limitLampLevel * 0.8f, e.overloadLevel.load());
+    delayPointerMs += (e.delayMsDisplay.load() - delayPointerMs) * 0.5f;
+
+    const bool infiniteActive = e.infiniteActive.load();
+    if (infiniteActive)
+    {
+        const auto t = (float) juce::Time::getMillisecondCounterHiRes();
+        infiniteBlink = 0.5f + 0.5f * std::sin (t * 7.539823f * 0.001f); // 1.2 Hz
+        infiniteButton.repaint();
+    }
+    else if (wasInfiniteActive)
+    {
+        infiniteBlink = 1.0f;
+        infiniteButton.repaint();
+    }
+    wasInfiniteActive = infiniteActive;
+
+    repaintPanelArea (lampArea);
+    repaintPanelArea (delayScaleArea);
+}
+
+void ZuvokAudioProcessorEditor::repaintPanelArea (juce::Rectangle<float> panelArea)
+{
+    const auto area = (panelArea * uiScale).getSmallestIntegerContainer().expanded (2).getIntersection (getLocalBounds());
+    if (! area.isEmpty())
+        repaint (area);
+}
+
+//==============================================================================
+// Preset box and save dialog: placed and styled above, behaviour to come.
+//==============================================================================
+// Preset box and save dialog
+
+namespace zuvok::presets
+{
+juce::StringArray listNames (const juce::File& directory)
+{
+    juce::StringArray names;
+    for (const auto& file : directory.findChildFiles (juce::File::findFiles, false, "*.zuvok",
+                                                      juce::File::FollowSymlinks::yes))
+        names.add (file.getFileNameWithoutExtension());
+
+    names.sortNatural();
+    names.removeString ("DEFAULT");
+    names.insert (0, "DEFAULT");
+    return names;
+}
+
+juce::String refusalFor (const juce::String& name)
+{
+    if (name.isEmpty())
+        return "Please enter a name.";
+
+    for (const auto& preset : ZuvokAudioProcessor::factoryPresets)
+        if (name.equalsIgnoreCase (preset.name))
+            return "\"" + name
+                   + juce::String::fromUTF8 ("\" is a factory preset name \xe2\x80\x94 factory presets are\n"
+                                             "rewritten on every launch, so your version would be lost.\n"
+                                             "Please choose another name.");
+
+    // The legal form drops path separators and other unsafe characters and caps the length; with
+    // the leading-dot rule this keeps every name a plain file inside the preset directory.
+    if (juce::File::createLegalFileName (name) != name || name.startsWithChar ('.'))
+        return "That name contains characters that can't be used in a\n"
+               "filename (for example / or a leading dot). Please choose another.";
+
+    return {};
+}
+} // namespace zuvok::presets
+
+void ZuvokAudioProcessorEditor::refreshPresets()
+{
+    presetBox.clear (juce::dontSendNotification);
+
+    const auto names = zuvok::presets::listNames (processorRef.presetDir);
+    for (int i = 0; i < names.size(); ++i)
+        presetBox.addItem (names[i], i + 1);
+
+    for (int i = 0; i < presetBox.getNumItems(); ++i)
+    {
+        if (presetBox.getItemText (i) == processorRef.currentPresetName)
+        {
+            presetBox.setSelectedId (presetBox.getItemId (i), juce::dontSendNotification);
+            break;
+        }
+    }
+}
+
+void ZuvokAudioProcessorEditor::loadSelectedPreset()
+{
+    const auto name = presetBox.getText();
+    if (name.isEmpty())
+        return;
+
+    const auto file = processorRef.presetDir.getChildFile (name + ".zuvok");
+    if (! file.existsAsFile())
+        return;
+
+    if (auto xml = juce::XmlDocument::parse (file))
+        if (processorRef.restoreParameters (*xml))
+            processorRef.currentPresetName = name;
+}
+
+void ZuvokAudioProcessorEditor::openSaveDialog()
+{
+    if (saveDialog != nullptr)
+    {
+        saveDialog->toFront (true);
+        return;
+    }
+
+    saveDialog = std::make_unique<juce::AlertWindow> ("SAVE PRESET", "Preset name:", juce::MessageBoxIconType::NoIcon);
+    saveDialog->setLookAndFeel (&panelLookAndFeel);
+    saveDialog->addTextEditor ("name", processorRef.currentPresetName, {}, false);
+    saveDialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    saveDialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::Component::SafePointer<ZuvokAudioProcessorEditor> editor (this);
+    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([editor] (int result)
+                                                                            {
+                                                                                if (editor != nullptr)
+                                                                                    editor->finishSaveDialog (result);
+                                                                            }),
+                                 false);
+}
+
+void ZuvokAudioProcessorEditor::finishSaveDialog (int result)
+{
+    const auto name = saveDialog != nullptr ? saveDialog->getTextEditorContents ("name").trim() : juce::String();
+    saveDialog.reset();
+
+    if (result != 1)
+        return;
+
+    if (const auto refusal = zuvok::presets::refusalFor (name); refusal.isNotEmpty())
+    {
+        showPresetNotSaved (refusal);
+        return;
+    }
+
+    const auto file = processorRef.presetDir.getChildFile (name + ".zuvok");
+    const auto xml = processorRef.presetTree.copyState().createXml();
+
+    // A failed write is reported, not passed off as a save.
+    if (xml == nullptr || ! xml->writeTo (file))
+    {
+        showPresetNotSaved ("The preset file could not be written:\n" + file.getFullPathName());
+        return;
+    }
+
+    processorRef.currentPresetName = name;
+    refreshPresets();
+}
+
+void ZuvokAudioProcessorEditor::showPresetNotSaved (const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "PRESET NOT SAVED", message, "OK", this);
+}

@@ -1,0 +1,324 @@
+#include "PluginEditor.h"
+#include "PlimoArtwork.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Reaches the editor's private controls and timer state.
+struct ZuvokEditorTestAccess
+{
+    ZuvokAudioProcessorEditor& editor;
+
+    ZuvokPushButton& rangeButton (int i) { return *editor.rangeButtons[(size_t) i]; }
+    ZuvokPushButton& infiniteButton() { return editor.infiniteButton; }
+    ZuvokOutputSwitch& outputSwitch() { return editor.outputSwitch; }
+    juce::Slider& feedbackKnob() { return editor.feedbackKnob; }
+    juce::Slider& inputKnob() { return editor.inputKnob; }
+    float uiScale() const { return editor.uiScale; }
+    float activeLamp() const { return editor.activeLampLevel; }
+    float limitLamp() const { return editor.limitLampLevel; }
+    float pointerMs() const { return editor.delayPointerMs; }
+    float blink() const { return editor.infiniteBlink; }
+    void tick() { editor.timerCallback(); }
+    bool timerRunning() const { return editor.isTimerRunning() && editor.getTimerInterval() == 33; }
+
+    void click (int button, int modifierFlags)
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (modifierFlags);
+        rangeButton (button).onClick();
+        juce::ModifierKeys::currentModifiers = {};
+    }
+};
+
+namespace
+{
+// Records every gesture and value the editor sends to one parameter.
+struct GestureLog : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureLog (juce::AudioProcessorParameter& p) : param (p) { param.addListener (this); }
+    ~GestureLog() override { param.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { events.push_back ("value"); }
+    void parameterGestureChanged (int, bool starting) override { events.push_back (starting ? "begin" : "end"); }
+
+    juce::AudioProcessorParameter& param;
+    std::vector<std::string> events;
+};
+
+// An unpremultiplied colour close enough to be taken for the expected one.
+::testing::AssertionResult looksLike (juce::Colour actual, juce::Colour expected, int tolerance)
+{
+    const int d = juce::jmax (std::abs (actual.getRed() - expected.getRed()),
+                              std::abs (actual.getGreen() - expected.getGreen()),
+                              std::abs (actual.getBlue() - expected.getBlue()));
+    if (d <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not near "
+                                         << expected.toDisplayString (true) << " (off by " << d << ")";
+}
+
+juce::File buildTreeFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (name);
+}
+} // namespace
+
+class Editor : public ::testing::Test
+{
+protected:
+    ZuvokAudioProcessor processor;
+    std::unique_ptr<ZuvokAudioProcessorEditor> editor { static_cast<ZuvokAudioProcessorEditor*> (processor.createEditor()) };
+    ZuvokEditorTestAccess access { *editor };
+
+    void setPlain (const char* id, float plain)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+    int nearest (const char* id) { return (int) std::lround (processor.apvts.getRawParameterValue (id)->load()); }
+
+    std::vector<bool> lit()
+    {
+        std::vector<bool> states;
+        for (int i = 0; i < 6; ++i)
+            states.push_back (access.rangeButton (i).getToggleState());
+        return states;
+    }
+
+    juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+
+    // The constrainer as a drag of the window's right edge would use it.
+    void dragTo (int width, int height)
+    {
+        editor->getConstrainer()->setBoundsForComponent (editor.get(), { 0, 0, width, height },
+                                                         false, false, false, true);
+    }
+};
+
+//==============================================================================
+TEST_F (Editor, opensAtThePanelSizeWithItsTimerRunning)
+{
+    EXPECT_EQ (editor->getWidth(), 1280);
+    EXPECT_EQ (editor->getHeight(), 228);
+    EXPECT_FLOAT_EQ (access.uiScale(), 1.0f);
+    EXPECT_TRUE (editor->isResizable());
+    EXPECT_TRUE (access.timerRunning());
+}
+
+TEST_F (Editor, resizingKeepsTheAspectRatioAndLimits)
+{
+    struct Case
+    {
+        int requestedWidth, requestedHeight, width, height;
+        float scale;
+    };
+    const Case cases[] = {
+        { 1920, 300, 1920, 342, 1.5f },
+        { 5000, 900, 2560, 456, 2.0f },
+        { 100, 20, 960, 171, 0.75f },
+    };
+    for (const auto& c : cases)
+    {
+        dragTo (c.requestedWidth, c.requestedHeight);
+        EXPECT_EQ (editor->getWidth(), c.width);
+        EXPECT_EQ (editor->getHeight(), c.height);
+        EXPECT_FLOAT_EQ (access.uiScale(), c.scale);
+    }
+}
+
+TEST_F (Editor, childrenKeepPanelBoundsAndScaleByTransform)
+{
+    dragTo (1920, 342);
+    auto& knob = access.inputKnob();
+    EXPECT_EQ (knob.getBounds(), geo::inputK);
+    EXPECT_EQ (editor->getLocalArea (&knob, knob.getLocalBounds()), (geo::inputK.toFloat() * 1.5f).toNearestInt());
+    EXPECT_EQ (access.rangeButton (5).getBounds(), juce::Rectangle<int> (646, 131, 34, 30));
+    EXPECT_TRUE (access.outputSwitch().getTransform() == juce::AffineTransform::scale (1.5f));
+}
+
+//==============================================================================
+TEST_F (Editor, rangeButtonClicksFollowTheJamRules)
+{
+    constexpr int plain = 0;
+    constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
+    constexpr int shift = juce::ModifierKeys::shiftModifier;
+    constexpr int alt = juce::ModifierKeys::altModifier;
+    constexpr int macCommand = 8;
+
+    struct Case
+    {
+        int range, jam, button, modifiers, expectedRange, expectedJam;
+    };
+    const Case cases[] = {
+        { 3, 0, 5, plain, 5, 0 },
+        { 3, 0, 5, shift, 3, 40 },
+        { 3, 40, 3, alt, 5, 0 },
+        { 3, 0, 3, macCommand, 3, -1 },
+        { 3, -1, 1, shift, 1, 0 },
+        { 3, 41, 2, plain, 2, 0 },
+        { 3, 41, 2, ctrl, 2, 0 },
+        { 3, 41, 0, shift | ctrl, 3, 40 },
+        { 0, 0, 0, shift, 0, -1 },
+        { 2, 0, 4, shift | alt, 2, 20 },
+    };
+    for (const auto& c : cases)
+    {
+        setPlain ("range", (float) c.range);
+        setPlain ("jam_mask", (float) c.jam);
+        access.click (c.button, c.modifiers);
+        EXPECT_EQ (nearest ("range"), c.expectedRange) << "r " << c.range << " j " << c.jam << " click " << c.button;
+        EXPECT_EQ (nearest ("jam_mask"), c.expectedJam) << "r " << c.range << " j " << c.jam << " click " << c.button;
+    }
+}
+
+TEST_F (Editor, rangeWritesAreCompleteGesturesAndAPlainClickOnTheButtonInWritesNothing)
+{
+    setPlain ("range", 3.0f);
+    setPlain ("jam_mask", 40.0f);
+    GestureLog range (*processor.apvts.getParameter ("range"));
+    GestureLog jam (*processor.apvts.getParameter ("jam_mask"));
+
+    access.click (2, 0);
+    const std::vector<std::string> oneGesture { "begin", "value", "end" };
+    EXPECT_EQ (range.events, oneGesture);
+    EXPECT_EQ (jam.events, oneGesture);
+
+    range.events.clear();
+    jam.events.clear();
+    access.click (2, 0);
+    EXPECT_TRUE (range.events.empty());
+    EXPECT_TRUE (jam.events.empty());
+}
+
+TEST_F (Editor, hostChangesOfTheMaskLightTheRightButtons)
+{
+    setPlain ("range", 3.0f);
+    setPlain ("jam_mask", 0.0f);
+    EXPECT_EQ (lit(), (std::vector<bool> { false, false, false, true, false, false }));
+
+    setPlain ("jam_mask", 9.0f);
+    EXPECT_EQ (lit(), (std::vector<bool> { true, false, false, true, false, false }));
+
+    setPlain ("jam_mask", -1.0f);
+    EXPECT_EQ (lit(), std::vector<bool> (6, false));
+    EXPECT_EQ (nearest ("range"), 3);
+
+    setPlain ("jam_mask", 0.0f);
+    setPlain ("range", 5.0f);
+    EXPECT_EQ (lit(), (std::vector<bool> { false, false, false, false, false, true }));
+}
+
+TEST_F (Editor, switchesFollowTheirParameters)
+{
+    setPlain ("sim_stereo", 0.0f);
+    EXPECT_FALSE (access.outputSwitch().getToggleState());
+    setPlain ("infinite", 1.0f);
+    EXPECT_TRUE (access.infiniteButton().getToggleState());
+    EXPECT_TRUE (access.outputSwitch().getClickingTogglesState());
+    EXPECT_FALSE (access.rangeButton (0).getClickingTogglesState());
+}
+
+//==============================================================================
+TEST_F (Editor, activeLampJumpsToFullAndDecays)
+{
+    processor.engine.inputPeak = 0.3f;
+    access.tick();
+    EXPECT_FLOAT_EQ (access.activeLamp(), 1.0f);
+
+    processor.engine.inputPeak = 0.05f;
+    for (int i = 0; i < 8; ++i)
+        access.tick();
+    EXPECT_NEAR (access.activeLamp(), std::pow (0.86f, 8.0f), 1.0e-6f); // about 30 % left
+
+    processor.engine.inputPeak = 0.0f;
+    for (int i = 0; i < 12; ++i)
+        access.tick();
+
+    processor.engine.inputPeak = 0.1f; // (0.1 - 0.05) x 4 = 0.2, above the decayed level
+    access.tick();
+    EXPECT_NEAR (access.activeLamp(), 0.2f, 1.0e-6f);
+}
+
+TEST_F (Editor, limitLampAndPointerFollowTheEngine)
+{
+    processor.engine.overloadLevel = 0.5f;
+    processor.engine.delayMsDisplay = 256.0f;
+    access.tick();
+    EXPECT_FLOAT_EQ (access.limitLamp(), 0.5f);
+    EXPECT_FLOAT_EQ (access.pointerMs(), 160.0f);
+
+    processor.engine.overloadLevel = 0.0f;
+    access.tick();
+    EXPECT_FLOAT_EQ (access.limitLamp(), 0.4f);
+    EXPECT_FLOAT_EQ (access.pointerMs(), 208.0f);
+}
+
+TEST_F (Editor, infiniteLampPulsesWhileEngagedAndEndsFullyLit)
+{
+    EXPECT_FLOAT_EQ (access.blink(), 0.0f);
+    processor.engine.infiniteActive = true;
+    float lowest = 1.0f, highest = 0.0f;
+    for (int i = 0; i < 30; ++i)
+    {
+        access.tick();
+        lowest = juce::jmin (lowest, access.blink());
+        highest = juce::jmax (highest, access.blink());
+        juce::Thread::sleep (15);
+    }
+    EXPECT_GE (lowest, 0.0f);
+    EXPECT_LE (highest, 1.0f);
+    EXPECT_GT (highest - lowest, 0.2f); // about half a 1.2 Hz period went by
+
+    processor.engine.infiniteActive = false;
+    access.tick();
+    EXPECT_FLOAT_EQ (access.blink(), 1.0f);
+}
+
+//==============================================================================
+TEST_F (Editor, pixelProbes)
+{
+    setPlain ("range", 3.0f);
+    setPlain ("jam_mask", 9.0f); // HI and DOUBLE in
+    setPlain ("feedback", 0.0f);
+    setPlain ("sim_stereo", 1.0f);
+    auto image = snapshot();
+
+    // The lit strip runs along the lower edge of a button that is in, in its lamp colour.
+    const auto stripPixel = [&image] (int button) { return image.getPixelAt (456 + 38 * button + 17, 131 + 27); };
+    EXPECT_TRUE (looksLike (stripPixel (0), plimo::colors::gold, 24));
+    EXPECT_TRUE (looksLike (stripPixel (3), plimo::colors::white_, 24));
+    EXPECT_FALSE (looksLike (stripPixel (1), plimo::colors::gold, 60));
+
+    // A bipolar knob at its middle draws no arc; off the middle its arc glows in gold.
+    const auto arcPixel = [&] { return image.getPixelAt (geo::feedbackK.getCentreX() + 6, geo::feedbackK.getY() + 7); };
+    EXPECT_TRUE (looksLike (arcPixel(), plimo::colors::winBg, 4));
+    setPlain ("feedback", 0.2f);
+    image = snapshot();
+    EXPECT_TRUE (looksLike (arcPixel(), plimo::colors::gold, 40));
+
+    // The output switch lights "SIM" when on and "MONO" when off (probed beside the lettering).
+    const auto legendPixel = [&image] (int y) { return image.getPixelAt (geo::outputSw.getX() + 4, geo::outputSw.getY() + y); };
+    EXPECT_TRUE (looksLike (legendPixel (6), plimo::colors::backlitLit, 40));
+    EXPECT_TRUE (looksLike (legendPixel (80 - 7), plimo::colors::backlitOff, 4));
+    setPlain ("sim_stereo", 0.0f);
+    image = snapshot();
+    EXPECT_TRUE (looksLike (legendPixel (6), plimo::colors::backlitOff, 4));
+    EXPECT_TRUE (looksLike (legendPixel (80 - 7), plimo::colors::backlitLit, 40));
+}
+
+TEST_F (Editor, writesPicturesOfThePanelIntoTheBuildTree)
+{
+    juce::PNGImageFormat png;
+    for (auto [width, name] : { std::pair { 1280, "zuvok-editor-100.png" }, std::pair { 1920, "zuvok-editor-150.png" } })
+    {
+        dragTo (width, width);
+        const auto file = buildTreeFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (png.writeImageToStream (snapshot(), out));
+        out.flush();
+        EXPECT_EQ (juce::ImageFileFormat::loadFrom (file).getWidth(), width);
+    }
+}
