@@ -44,16 +44,40 @@ juce::String mixText (float v, int)
 
 namespace
 {
-constexpr const char* parameterIds[10] = { "input", "feedback", "range", "factor", "width",
-                                           "speed", "mix", "infinite", "jam_mask", "sim_stereo" };
+using TextFunction = juce::String (*) (float, int);
 
-std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name,
-                                                      float min, float max, float step, float skew,
-                                                      float def, juce::String (*toText) (float, int))
+TextFunction textFunctionFor (const juce::String& id)
 {
+    using namespace zuvok::text;
+    if (id == "input") return inputText;
+    if (id == "factor") return factorText;
+    if (id == "width") return widthText;
+    if (id == "speed") return speedText;
+    if (id == "mix") return mixText;
+    return pct100;
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const zuvok::ParameterSpec& spec)
+{
+    const juce::ParameterID id { spec.id, 1 };
+
+    switch (spec.kind)
+    {
+        case zuvok::ParameterKind::choice:
+            return std::make_unique<juce::AudioParameterChoice> (id, spec.name, juce::StringArray (zuvok::rangeChoices),
+                                                                 (int) spec.defaultValue);
+        case zuvok::ParameterKind::integer:
+            return std::make_unique<juce::AudioParameterInt> (id, spec.name, (int) spec.min, (int) spec.max,
+                                                              (int) spec.defaultValue);
+        case zuvok::ParameterKind::toggle:
+            return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f);
+        case zuvok::ParameterKind::continuous:
+            break;
+    }
+
     return std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (min, max, step, skew, false), def,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (toText));
+        id, spec.name, juce::NormalisableRange<float> (spec.min, spec.max, spec.step, spec.skew, false), spec.defaultValue,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction (textFunctionFor (spec.id)));
 }
 } // namespace
 
@@ -65,22 +89,9 @@ const ZuvokAudioProcessor::FactoryPreset ZuvokAudioProcessor::factoryPresets[3] 
 
 juce::AudioProcessorValueTreeState::ParameterLayout ZuvokAudioProcessor::createParameterLayout()
 {
-    using namespace zuvok::text;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    layout.add (makeFloat ("input", "INPUT LEVEL", -40.0f, 25.0f, 0.1f, 1.0f, 0.0f, inputText));
-    layout.add (makeFloat ("feedback", "FEEDBACK", -1.0f, 1.0f, 0.001f, 1.0f, 0.0f, pct100));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { "range", 1 }, "DELAY RANGE",
-        juce::StringArray { "FLANGE HI", "FLANGE MID", "FLANGE LO", "DOUBLE", "ECHO SHORT", "ECHO LONG" }, 3));
-    layout.add (makeFloat ("factor", "DELAY FACTOR", 0.25f, 1.0f, 0.0f, 0.6f, 1.0f, factorText));
-    layout.add (makeFloat ("width", "WIDTH", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, widthText));
-    layout.add (makeFloat ("speed", "SPEED", 0.1f, 10.0f, 0.0f, 0.35f, 1.0f, speedText));
-    layout.add (makeFloat ("mix", "DELAY MIX", -1.0f, 1.0f, 0.001f, 1.0f, 0.0f, mixText));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "infinite", 1 }, "INFINITE REPEAT", false));
-    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "jam_mask", 1 }, "BUTTON JAM", -1, 63, 0));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "sim_stereo", 1 }, "SIM STEREO", true));
-
+    for (const auto& spec : zuvok::parameterSpecs)
+        layout.add (makeParameter (spec));
     return layout;
 }
 
@@ -103,7 +114,7 @@ ZuvokAudioProcessor::ZuvokAudioProcessor()
     std::atomic<float>** raws[10] = { &inputRaw, &feedbackRaw, &rangeRaw, &factorRaw, &widthRaw,
                                       &speedRaw, &mixRaw, &infiniteRaw, &jamMaskRaw, &simStereoRaw };
     for (int i = 0; i < 10; ++i)
-        *raws[i] = apvts.getRawParameterValue (parameterIds[i]);
+        *raws[i] = apvts.getRawParameterValue (zuvok::parameterSpecs[i].id);
 
     installFactoryPresets();
 }
@@ -227,8 +238,9 @@ bool ZuvokAudioProcessor::restoreParameters (const juce::XmlElement& xml)
 
     // The tree would reset a parameter it has no child for to its default; carry the current
     // value over instead, so a partial document changes only what it names.
-    for (auto* id : parameterIds)
+    for (const auto& spec : zuvok::parameterSpecs)
     {
+        const auto* id = spec.id;
         if (tree.getChildWithProperty ("id", id).isValid())
             continue;
 
@@ -249,7 +261,7 @@ juce::String ZuvokAudioProcessor::factoryPresetText (const FactoryPreset& preset
 
     juce::String body;
     for (int i = 0; i < 10; ++i)
-        body += paramLine (parameterIds[i], preset.values[i]);
+        body += paramLine (zuvok::parameterSpecs[i].id, preset.values[i]);
 
     return "<ZUVOK>" + body + "</ZUVOK>\n";
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ZuvokParameters.h"
+
 #include "ZuvokEngine.h"
 
 // Value-to-text functions of the parameters; also used by tests and the editor.

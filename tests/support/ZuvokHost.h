@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ZuvokParameters.h"
+
 #include <memory>
 
 namespace zuvoktest
@@ -49,27 +51,15 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadZuvok (double sampleRate =
     return instance;
 }
 
-// The plug-in's parameters in host order; VST3 hides the string IDs behind numeric ones.
-inline const juce::StringArray& parameterIds()
-{
-    static const juce::StringArray ids { "input", "feedback", "range", "factor", "width",
-                                         "speed", "mix", "infinite", "jam_mask", "sim_stereo" };
-    return ids;
-}
-
 inline juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& p, const juce::String& id)
 {
-    const int index = parameterIds().indexOf (id);
+    const int index = zuvok::parameterIndex (id.toRawUTF8());
     return index >= 0 ? p.getParameters()[index] : nullptr;
 }
 
-// Normalised value for a plain one, using the plug-in's own text-to-value conversion.
-inline float normalisedFor (juce::AudioProcessor& p, const juce::String& id, double plain)
+inline float normalisedFor (juce::AudioProcessor&, const juce::String& id, double plain)
 {
-    auto* param = findParameter (p, id);
-    if (id == "range") // a choice parses its choice texts, not numbers
-        return (float) (plain / 5.0);
-    return param->getValueForText (juce::String (plain, 6));
+    return zuvok::normalise (*zuvok::findParameterSpec (id.toRawUTF8()), (float) plain);
 }
 
 // Sets a parameter to a plain value as one complete host gesture.
