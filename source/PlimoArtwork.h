@@ -80,3 +80,11 @@ struct PlimoFonts
     static void drawTrackedCentred (juce::Graphics& g, const juce::String& text, juce::Font font,
                                     float centreX, float baselineY, float tracking, juce::Colour colour);
 };
+
+// The maker's mark: a delta cut by three slots, with three echo bars beside them.
+namespace plimo::Logo
+{
+// Fills the largest square centred in the area; the ground colour is that of the surface beneath.
+void drawEchoDelta (juce::Graphics& g, juce::Rectangle<float> area,
+                    juce::Colour delta, juce::Colour echoes, juce::Colour ground);
+} // namespace plimo::Logo

@@ -284,11 +284,6 @@ void ZuvokAudioProcessorEditor::setupKnob (juce::Slider& s, int accent, bool bip
     addAndMakeVisible (s);
 }
 
-void ZuvokAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (colors::winBg);
-}
-
 void ZuvokAudioProcessorEditor::resized()
 {
     uiScale = (float) getWidth() / panelWidth;

@@ -62,6 +62,16 @@ private:
     int nearestValueOf (const char* parameterId) const;
     void repaintPanelArea (juce::Rectangle<float> panelArea);
 
+    // Panel painting: a cached static layer, with lamps and delay scale painted live over it.
+    void paintPlate (juce::Graphics&);
+    void paintLettering (juce::Graphics&);
+    void paintLamps (juce::Graphics&);
+    void paintDelayScale (juce::Graphics&);
+    static juce::Image makeGrainTile();
+    static float delayScaleX (float ms);
+    static float delayPointerX (float ms);
+    static float screwSlotAngle (float cx, float cy);
+
     // Preset box and save dialog.
     void refreshPresets();
     void loadSelectedPreset();
