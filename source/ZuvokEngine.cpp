@@ -216,8 +216,9 @@ ZuvokEngine::BitClock ZuvokEngine::clockAndModulation()
     if (lfoPhase > twoPi)
         lfoPhase -= twoPi;
 
+    // At width 0 the ratio is 5^0 = 1 exactly, so the sine and the power can be left out.
     const double w = (double) widthAmount.getNextValue();
-    const double m = std::pow (5.0, 0.5 * w * std::sin (lfoPhase));
+    const double m = w == 0.0 ? 1.0 : std::pow (5.0, 0.5 * w * std::sin (lfoPhase));
 
     const double drawnFactor = factorAmount.getNextValue();
     const double f = infiniteOn ? frozenFactor : drawnFactor;
@@ -243,17 +244,23 @@ ZuvokEngine::BitClock ZuvokEngine::clockAndModulation()
 
     delayMs = mainTap / clock * 1000.0;
 
-    const double T = 1.0 / clock;
-    for (auto* ch : { &encoder, &decoder })
+    // The per-bit constants depend on the clock alone; a steady clock keeps last sample's values.
+    if (clock != constantsClock)
     {
-        ch->bitPeriod = T;
-        ch->decay = std::exp (-T / 0.06);
-        ch->attack = 1.0 - std::exp (-T / 0.0005);
+        constantsClock = clock;
+        const double T = 1.0 / clock;
+        for (auto* ch : { &encoder, &decoder })
+        {
+            ch->bitPeriod = T;
+            ch->decay = std::exp (-T / 0.06);
+            ch->attack = 1.0 - std::exp (-T / 0.0005);
+        }
+        feedbackCoeff = 1.0 - std::exp (-T * 75398.22368615503);
     }
 
     BitClock result;
     result.clock = clock;
-    result.feedbackCoeff = 1.0 - std::exp (-T * 75398.22368615503);
+    result.feedbackCoeff = feedbackCoeff;
 
     const double b = clock / sampleRate + bitPhase;
     const int n = (int) b;
@@ -266,102 +273,154 @@ ZuvokEngine::BitClock ZuvokEngine::clockAndModulation()
 
 void ZuvokEngine::bitLoopWithRing (double e, const BitClock& clock, ChunkMeters& meters)
 {
-    const int count = clock.numBits;
-    if (count <= 0)
+    if (clock.numBits > 0)
     {
-        prevEmphasised = e;
-        return;
+        const bool jammed = taps.size() >= 2;
+        if (infiniteOn)
+            codecOut = jammed ? runRing<true, true> (e, clock, meters) : runRing<false, true> (e, clock, meters);
+        else
+            codecOut = jammed ? runRing<true, false> (e, clock, meters) : runRing<false, false> (e, clock, meters);
     }
+    prevEmphasised = e;
+}
 
-    const bool jammed = taps.size() >= 2;
-    double sum = 0.0;
-
-    for (int k = 1; k <= count; ++k)
+namespace
+{
+    // The wander state of the jammed reader, held in locals for the length of one sample's bits.
+    struct Wander
     {
-        const double xin = prevEmphasised + (e - prevEmphasised) * k / count;
+        std::uint32_t rng;
+        bool onWanderTap;
+        int count;
+        int wanderTap;
 
-        int tap = taps.front();
-        if (jammed)
+        // Once per bit, before the bit is read.
+        int tapFor (const std::vector<int>& taps, int mainTap) noexcept
         {
-            const int c = wanderCount;
-            wanderCount = c - 1;
+            const int c = count;
+            count = c - 1;
             if (c <= 1)
             {
-                std::uint32_t x = rngState;
+                std::uint32_t x = rng;
                 x ^= x << 13;
                 x ^= x >> 17;
                 x ^= x << 5;
-                rngState = x;
+                rng = x;
 
                 if (! onWanderTap && (x & 0xFFu) < 166u)
                 {
                     wanderTap = taps[(x >> 8) % (std::uint32_t) taps.size()];
-                    wanderCount = (int) ((x >> 16) % 440u) + 60;
+                    count = (int) ((x >> 16) % 440u) + 60;
                     onWanderTap = true;
                 }
                 else
                 {
-                    wanderCount = (int) ((x >> 4) % 1500u) + 300;
+                    count = (int) ((x >> 4) % 1500u) + 300;
                     onWanderTap = false;
                 }
             }
-            tap = onWanderTap ? wanderTap : mainTap;
+            return onWanderTap ? wanderTap : mainTap;
         }
+    };
 
-        const std::int64_t loop = loopBits;
-        std::int64_t readPos = ((std::int64_t) writePos - tap) % loop;
-        if (readPos < 0)
-            readPos += loop;
+    // (pos - tap) mod loop as a non-negative residue; a tap longer than the ring still lands inside it.
+    std::uint64_t readIndex (std::uint64_t pos, int tap, std::uint64_t loop) noexcept
+    {
+        const auto t = (std::uint64_t) tap;
+        if (t <= loop)
+            return pos >= t ? pos - t : pos + loop - t;
 
-        decoder.update (bits[(size_t) readPos] != 0);
-        const double y = decoder.integrator;
+        const auto r = ((std::int64_t) pos - tap) % (std::int64_t) loop;
+        return (std::uint64_t) (r < 0 ? r + (std::int64_t) loop : r);
+    }
+} // namespace
 
-        if (! infiniteOn)
+template <bool jammed, bool frozen>
+double ZuvokEngine::runRing (double e, const BitClock& clock, ChunkMeters& meters)
+{
+    // Everything the loop touches lives in locals: a store into the byte ring may alias any member,
+    // which would otherwise force a reload of each one on every bit.
+    AdmChannel enc = encoder, dec = decoder;
+    Wander wander { rngState, onWanderTap, wanderCount, wanderTap };
+    double lp = feedbackLp;
+    double error = meters.trackingError;
+    std::uint64_t pos = writePos;
+    const auto loop = (std::uint64_t) loopBits;
+    std::uint8_t* const ring = bits.data();
+
+    const int count = clock.numBits;
+    const double from = prevEmphasised, rise = e - prevEmphasised;
+    const double fb = clock.feedback, coeff = clock.feedbackCoeff;
+    double sum = 0.0;
+
+    for (int k = 1; k <= count; ++k)
+    {
+        const double xin = from + rise * k / count;
+
+        // A single tap is the whole ring: the cell about to be overwritten is loopBits bits old.
+        const std::uint64_t readPos = jammed ? readIndex (pos, wander.tapFor (taps, mainTap), loop) : pos;
+        dec.update (ring[readPos] != 0);
+        const double y = dec.integrator;
+
+        if (! frozen)
         {
-            const double v = clampTo (feedbackLp * clock.feedback + xin, -1.2, 1.2);
-            const bool wbit = v > encoder.integrator;
-            encoder.update (wbit);
-            meters.trackingError = std::max (meters.trackingError, std::abs (v - encoder.integrator));
-            bits[(size_t) writePos] = wbit ? 1 : 0;
-            feedbackLp = feedbackLp + (y - feedbackLp) * clock.feedbackCoeff;
+            const double v = clampTo (lp * fb + xin, -1.2, 1.2);
+            const bool wbit = v > enc.integrator;
+            enc.update (wbit);
+            error = std::max (error, std::abs (v - enc.integrator));
+            ring[pos] = wbit ? 1 : 0;
+            lp = lp + (y - lp) * coeff;
         }
 
-        if (++writePos == (std::uint64_t) loopBits)
-            writePos = 0;
-
+        if (++pos == loop)
+            pos = 0;
         sum = sum + y;
     }
 
-    prevEmphasised = e;
-    codecOut = sum / count;
+    encoder = enc;
+    decoder = dec;
+    rngState = wander.rng;
+    onWanderTap = wander.onWanderTap;
+    wanderCount = wander.count;
+    wanderTap = wander.wanderTap;
+    feedbackLp = lp;
+    meters.trackingError = error;
+    writePos = pos;
+    return sum / count;
 }
 
 void ZuvokEngine::bitLoopWithoutRing (double e, const BitClock& clock, ChunkMeters& meters)
 {
     const int count = clock.numBits;
-    if (count <= 0)
+    if (count > 0)
     {
-        prevEmphasised = e;
-        return;
+        AdmChannel enc = encoder, dec = decoder;
+        double lp = feedbackLp;
+        double error = meters.trackingError;
+        const double from = prevEmphasised, rise = e - prevEmphasised;
+        double sum = 0.0;
+
+        for (int k = 1; k <= count; ++k)
+        {
+            const double xin = from + rise * k / count;
+            const double v = clampTo (clock.feedback * lp + xin, -1.2, 1.2);
+            const bool bit = v > enc.integrator;
+            enc.update (bit);
+            error = std::max (error, std::abs (v - enc.integrator));
+
+            dec.update (bit);
+            const double y = dec.integrator;
+            lp = lp + (y - lp) * clock.feedbackCoeff;
+            sum = sum + y;
+        }
+
+        encoder = enc;
+        decoder = dec;
+        feedbackLp = lp;
+        meters.trackingError = error;
+        codecOut = sum / count;
     }
-
-    double sum = 0.0;
-    for (int k = 1; k <= count; ++k)
-    {
-        const double xin = prevEmphasised + (e - prevEmphasised) * k / count;
-        const double v = clampTo (clock.feedback * feedbackLp + xin, -1.2, 1.2);
-        const bool bit = v > encoder.integrator;
-        encoder.update (bit);
-        meters.trackingError = std::max (meters.trackingError, std::abs (v - encoder.integrator));
-
-        decoder.update (bit);
-        const double y = decoder.integrator;
-        feedbackLp = feedbackLp + (y - feedbackLp) * clock.feedbackCoeff;
-        sum = sum + y;
-    }
-
     prevEmphasised = e;
-    codecOut = sum / count;
 }
 
 void ZuvokEngine::outputStage (double clippedInput, double fadeDecay, float& wetLeftOut, float& wetRightOut)

@@ -249,6 +249,12 @@ public:
     LinearSmoother<double> factorAmount;
 
 private:
+    // The clock the per-bit constants were last computed for, and the feedback coefficient then.
+    double constantsClock = 0.0;
+    double feedbackCoeff = 0.0;
+
+    template <bool jammed, bool frozen>
+    double runRing (double emphasised, const BitClock&, ChunkMeters&);
     void clearCodecAndFilters() noexcept;
     void publish (const ChunkMeters&) noexcept;
 };
