@@ -2,6 +2,7 @@
 // controller's begin-, perform- and end-edit calls.
 
 #include "MessagePump.h"
+#include "GestureLog.h"
 #include "ZuvokHost.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,6 @@ using namespace zuvoktest;
 
 namespace
 {
-// What the plug-in's controller reported for one parameter, in order.
-struct EditLog : juce::AudioProcessorParameter::Listener
-{
-    explicit EditLog (juce::AudioProcessorParameter& p) : param (p) { param.addListener (this); }
-    ~EditLog() override { param.removeListener (this); }
-
-    void parameterValueChanged (int, float) override { events.push_back ("value"); }
-    void parameterGestureChanged (int, bool starting) override { events.push_back (starting ? "begin" : "end"); }
-
-    juce::AudioProcessorParameter& param;
-    std::vector<std::string> events;
-};
-
 // Drives the X pointer and keyboard of the test display.
 bool xdotool (const juce::StringArray& args)
 {
@@ -90,29 +78,30 @@ protected:
 
 TEST_F (HostEditor, rangeButtonClicksReachTheHostAsCompleteGestures)
 {
-    EditLog range (*findParameter (*plugin, "range"));
-    EditLog jam (*findParameter (*plugin, "jam_mask"));
-    const std::vector<std::string> none, oneGesture { "begin", "value", "end" };
+    GestureLog range (*findParameter (*plugin, "range"));
+    GestureLog jam (*findParameter (*plugin, "jam_mask"));
+    const std::vector<std::string> none;
 
-    // Shift-click jams LONG in beside DOUBLE: only the mask is written.
-    clickRangeButton (5, { "shift" });
-    EXPECT_EQ (range.events, none);
-    EXPECT_EQ (jam.events, oneGesture);
-    EXPECT_EQ (valueText ("jam_mask"), "40");
-
-    // A plain click on MID selects it alone: "range", then the mask back to 0.
-    range.events.clear();
-    jam.events.clear();
-    clickRangeButton (1);
-    EXPECT_EQ (range.events, oneGesture);
-    EXPECT_EQ (jam.events, oneGesture);
-    EXPECT_EQ (valueText ("range"), "FLANGE MID");
-    EXPECT_EQ (valueText ("jam_mask"), "0");
-
-    // Clicking the button that is already in sends nothing at all.
-    range.events.clear();
-    jam.events.clear();
-    clickRangeButton (1);
-    EXPECT_EQ (range.events, none);
-    EXPECT_EQ (jam.events, none);
+    struct Step
+    {
+        const char* what;
+        int button;
+        juce::StringArray keys;
+        std::vector<std::string> rangeEvents, jamEvents;
+        const char* rangeText;
+        const char* jamText;
+    };
+    const Step steps[] = {
+        { "shift-click jams LONG in beside DOUBLE", 5, { "shift" }, none, oneGesture, "DOUBLE", "40" },
+        { "a plain click selects MID alone", 1, {}, oneGesture, oneGesture, "FLANGE MID", "0" },
+        { "a plain click on the button that is in sends nothing", 1, {}, none, none, "FLANGE MID", "0" },
+    };
+    for (const auto& step : steps)
+    {
+        clickRangeButton (step.button, step.keys);
+        EXPECT_EQ (range.take(), step.rangeEvents) << step.what;
+        EXPECT_EQ (jam.take(), step.jamEvents) << step.what;
+        EXPECT_EQ (valueText ("range"), step.rangeText) << step.what;
+        EXPECT_EQ (valueText ("jam_mask"), step.jamText) << step.what;
+    }
 }

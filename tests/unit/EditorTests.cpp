@@ -1,21 +1,7 @@
 #include "EditorRig.h"
+#include "GestureLog.h"
 
-namespace
-{
-// Records every gesture and value the editor sends to one parameter.
-struct GestureLog : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureLog (juce::AudioProcessorParameter& p) : param (p) { param.addListener (this); }
-    ~GestureLog() override { param.removeListener (this); }
-
-    void parameterValueChanged (int, float) override { events.push_back ("value"); }
-    void parameterGestureChanged (int, bool starting) override { events.push_back (starting ? "begin" : "end"); }
-
-    juce::AudioProcessorParameter& param;
-    std::vector<std::string> events;
-};
-
-} // namespace
+using zuvoktest::GestureLog;
 
 //==============================================================================
 TEST_F (Editor, opensAtThePanelSizeWithItsTimerRunning)
@@ -101,12 +87,9 @@ TEST_F (Editor, rangeWritesAreCompleteGesturesAndAPlainClickOnTheButtonInWritesN
     GestureLog jam (*processor.apvts.getParameter ("jam_mask"));
 
     access.click (2, 0);
-    const std::vector<std::string> oneGesture { "begin", "value", "end" };
-    EXPECT_EQ (range.events, oneGesture);
-    EXPECT_EQ (jam.events, oneGesture);
+    EXPECT_EQ (range.take(), zuvoktest::oneGesture);
+    EXPECT_EQ (jam.take(), zuvoktest::oneGesture);
 
-    range.events.clear();
-    jam.events.clear();
     access.click (2, 0);
     EXPECT_TRUE (range.events.empty());
     EXPECT_TRUE (jam.events.empty());

@@ -120,31 +120,36 @@ protected:
     bool inked (float x, float y) { return image.getPixelAt ((int) x, (int) y).getAlpha() > 0; }
 };
 
-TEST_F (LogoMark, fillsTheCentredSquareOfAWideArea)
+TEST_F (LogoMark, deltaFillsTheLargestCentredSquare)
+{
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        std::vector<juce::Point<float>> inside, outside;
+    };
+    const Case cases[] = {
+        // Square (50, 0, 100, 100): apex (100, 8), base from (60, 90) to (140, 90).
+        { { 0.0f, 0.0f, 200.0f, 100.0f }, { { 100, 10 }, { 62, 88 }, { 138, 88 } }, { { 100, 6 }, { 100, 91 }, { 58, 88 } } },
+        // u = 0.34: apex (37, 12.72), base corners (23.4, 40.6) and (50.6, 40.6).
+        { { 20.0f, 10.0f, 34.0f, 34.0f }, { { 36.5f, 14 }, { 24.5f, 39.5f }, { 49.5f, 39.5f } }, { { 36.5f, 11.5f }, { 36.5f, 41.5f } } },
+    };
+    for (const auto& c : cases)
+    {
+        image.clear (image.getBounds());
+        draw (c.area, juce::Colours::red, juce::Colours::lime, juce::Colours::blue);
+        for (auto p : c.inside)
+            EXPECT_TRUE (inked (p.x, p.y)) << c.area.toString() << " at " << p.toString();
+        for (auto p : c.outside)
+            EXPECT_FALSE (inked (p.x, p.y)) << c.area.toString() << " at " << p.toString();
+    }
+}
+
+TEST_F (LogoMark, slotsRunFromTheSquaresLeftEdgeInTheGroundColour)
 {
     draw ({ 0.0f, 0.0f, 200.0f, 100.0f }, juce::Colours::red, juce::Colours::lime, juce::Colours::blue);
-    // Apex at (100, 8), base from (60, 90) to (140, 90).
-    EXPECT_TRUE (inked (100.0f, 10.0f));
-    EXPECT_FALSE (inked (100.0f, 6.0f));
-    EXPECT_TRUE (inked (62.0f, 88.0f));
-    EXPECT_TRUE (inked (138.0f, 88.0f));
-    EXPECT_FALSE (inked (100.0f, 91.0f));
-    EXPECT_FALSE (inked (58.0f, 88.0f));
-    // Slots run from the square's left edge, over the delta and beyond it, in the ground colour.
     EXPECT_EQ (image.getPixelAt (51, 42), juce::Colours::blue);
     EXPECT_FALSE (inked (49.0f, 42.0f));
     EXPECT_EQ (image.getPixelAt (100, 30), juce::Colours::red);
-}
-
-TEST_F (LogoMark, headerSizedArea)
-{
-    draw ({ 20.0f, 10.0f, 34.0f, 34.0f }, juce::Colours::red, juce::Colours::lime, juce::Colours::blue);
-    // u = 0.34: apex (37, 12.72), base corners (23.4, 40.6) and (50.6, 40.6).
-    EXPECT_TRUE (inked (36.5f, 14.0f));
-    EXPECT_FALSE (inked (36.5f, 11.5f));
-    EXPECT_TRUE (inked (24.5f, 39.5f));
-    EXPECT_TRUE (inked (49.5f, 39.5f));
-    EXPECT_FALSE (inked (36.5f, 41.5f));
 }
 
 TEST_F (LogoMark, echoBarsTakeSixtyTwoPercentOfTheirColoursAlpha)
