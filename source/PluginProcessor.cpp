@@ -57,27 +57,27 @@ TextFunction textFunctionFor (const juce::String& id)
     return pct100;
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const zuvok::ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const zuvok::ParameterSpec& info)
 {
-    const juce::ParameterID id { spec.id, 1 };
+    const juce::ParameterID id { info.id, 1 };
 
-    switch (spec.kind)
+    switch (info.kind)
     {
         case zuvok::ParameterKind::choice:
-            return std::make_unique<juce::AudioParameterChoice> (id, spec.name, juce::StringArray (zuvok::rangeChoices),
-                                                                 (int) spec.defaultValue);
+            return std::make_unique<juce::AudioParameterChoice> (id, info.name, juce::StringArray (zuvok::rangeChoices),
+                                                                 (int) info.defaultValue);
         case zuvok::ParameterKind::integer:
-            return std::make_unique<juce::AudioParameterInt> (id, spec.name, (int) spec.min, (int) spec.max,
-                                                              (int) spec.defaultValue);
+            return std::make_unique<juce::AudioParameterInt> (id, info.name, (int) info.min, (int) info.max,
+                                                              (int) info.defaultValue);
         case zuvok::ParameterKind::toggle:
-            return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f);
+            return std::make_unique<juce::AudioParameterBool> (id, info.name, info.defaultValue > 0.5f);
         case zuvok::ParameterKind::continuous:
             break;
     }
 
     return std::make_unique<juce::AudioParameterFloat> (
-        id, spec.name, juce::NormalisableRange<float> (spec.min, spec.max, spec.step, spec.skew, false), spec.defaultValue,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (textFunctionFor (spec.id)));
+        id, info.name, juce::NormalisableRange<float> (info.min, info.max, info.step, info.skew, false), info.defaultValue,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction (textFunctionFor (info.id)));
 }
 } // namespace
 
@@ -90,8 +90,8 @@ const ZuvokAudioProcessor::FactoryPreset ZuvokAudioProcessor::factoryPresets[3] 
 juce::AudioProcessorValueTreeState::ParameterLayout ZuvokAudioProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& spec : zuvok::parameterSpecs)
-        layout.add (makeParameter (spec));
+    for (const auto& info : zuvok::parameterSpecs)
+        layout.add (makeParameter (info));
     return layout;
 }
 
@@ -238,9 +238,9 @@ bool ZuvokAudioProcessor::restoreParameters (const juce::XmlElement& xml)
 
     // The tree would reset a parameter it has no child for to its default; carry the current
     // value over instead, so a partial document changes only what it names.
-    for (const auto& spec : zuvok::parameterSpecs)
+    for (const auto& info : zuvok::parameterSpecs)
     {
-        const auto* id = spec.id;
+        const auto* id = info.id;
         if (tree.getChildWithProperty ("id", id).isValid())
             continue;
 

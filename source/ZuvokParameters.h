@@ -44,25 +44,25 @@ inline constexpr const char* rangeChoices[6] = { "FLANGE HI", "FLANGE MID", "FLA
                                                  "DOUBLE", "ECHO SHORT", "ECHO LONG" };
 inline const ParameterSpec* findParameterSpec (const char* id)
 {
-    for (const auto& spec : parameterSpecs)
-        if (std::strcmp (spec.id, id) == 0)
-            return &spec;
+    for (const auto& info : parameterSpecs)
+        if (std::strcmp (info.id, id) == 0)
+            return &info;
     return nullptr;
 }
 
 inline int parameterIndex (const char* id)
 {
-    const auto* spec = findParameterSpec (id);
-    return spec != nullptr ? (int) (spec - parameterSpecs) : -1;
+    const auto* info = findParameterSpec (id);
+    return info != nullptr ? (int) (info - parameterSpecs) : -1;
 }
 
 // The host's normalised 0..1 value for a plain one, as the plug-in's parameter maps it.
-inline float normalise (const ParameterSpec& spec, float plain)
+inline float normalise (const ParameterSpec& info, float plain)
 {
-    if (spec.kind == ParameterKind::toggle)
+    if (info.kind == ParameterKind::toggle)
         return plain > 0.5f ? 1.0f : 0.0f;
 
-    const float proportion = std::clamp ((plain - spec.min) / (spec.max - spec.min), 0.0f, 1.0f);
-    return spec.skew == 1.0f ? proportion : std::pow (proportion, spec.skew);
+    const float proportion = std::clamp ((plain - info.min) / (info.max - info.min), 0.0f, 1.0f);
+    return info.skew == 1.0f ? proportion : std::pow (proportion, info.skew);
 }
 } // namespace zuvok

@@ -167,10 +167,10 @@ TEST_F (RenderTool, listsTheParameters)
 {
     const auto run = render ({ "--list-params" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    for (const auto& spec : zuvok::parameterSpecs)
+    for (const auto& info : zuvok::parameterSpecs)
     {
-        EXPECT_TRUE (run.output.contains (spec.id)) << spec.id;
-        EXPECT_TRUE (run.output.contains (spec.name)) << spec.name;
+        EXPECT_TRUE (run.output.contains (info.id)) << info.id;
+        EXPECT_TRUE (run.output.contains (info.name)) << info.name;
     }
 }
 

@@ -124,14 +124,14 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle,
     return instance;
 }
 
-juce::String plainRange (const zuvok::ParameterSpec& spec)
+juce::String plainRange (const zuvok::ParameterSpec& info)
 {
-    if (spec.kind == zuvok::ParameterKind::toggle)
+    if (info.kind == zuvok::ParameterKind::toggle)
         return "0 or 1";
-    if (spec.kind == zuvok::ParameterKind::choice)
+    if (info.kind == zuvok::ParameterKind::choice)
         return "0..5 or a choice name";
-    return juce::String (spec.min, spec.kind == zuvok::ParameterKind::integer ? 0 : 2) + ".."
-           + juce::String (spec.max, spec.kind == zuvok::ParameterKind::integer ? 0 : 2);
+    return juce::String (info.min, info.kind == zuvok::ParameterKind::integer ? 0 : 2) + ".."
+           + juce::String (info.max, info.kind == zuvok::ParameterKind::integer ? 0 : 2);
 }
 
 void listParameters (juce::AudioPluginInstance& plugin)
@@ -139,21 +139,21 @@ void listParameters (juce::AudioPluginInstance& plugin)
     std::printf ("%-11s %-16s %-22s %s\n", "ID", "NAME", "RANGE", "DEFAULT");
     for (int i = 0; i < zuvok::numParameters; ++i)
     {
-        const auto& spec = zuvok::parameterSpecs[i];
+        const auto& info = zuvok::parameterSpecs[i];
         auto* param = plugin.getParameters()[i];
         const auto defaultText = param->getText (param->getDefaultValue(), 64);
-        std::printf ("%-11s %-16s %-22s %s (%s)\n", spec.id, param->getName (64).toRawUTF8(),
-                     plainRange (spec).toRawUTF8(), juce::String (spec.defaultValue).toRawUTF8(),
+        std::printf ("%-11s %-16s %-22s %s (%s)\n", info.id, param->getName (64).toRawUTF8(),
+                     plainRange (info).toRawUTF8(), juce::String (info.defaultValue).toRawUTF8(),
                      defaultText.toRawUTF8());
     }
 }
 
 // A plain value for a parameter, or the reason it is refused.
-float plainValueFor (const zuvok::ParameterSpec& spec, const juce::String& text)
+float plainValueFor (const zuvok::ParameterSpec& info, const juce::String& text)
 {
     const auto trimmed = text.trim();
 
-    if (spec.kind == zuvok::ParameterKind::choice)
+    if (info.kind == zuvok::ParameterKind::choice)
         for (int i = 0; i < 6; ++i)
             if (trimmed.equalsIgnoreCase (zuvok::rangeChoices[i]))
                 return (float) i;
@@ -162,17 +162,17 @@ float plainValueFor (const zuvok::ParameterSpec& spec, const juce::String& text)
                          && trimmed.containsOnly ("0123456789.-+eE")
                          && std::isfinite (trimmed.getDoubleValue());
     if (! numeric)
-        fail ("\"" + text + "\" is not a value for " + spec.id + " (" + plainRange (spec) + ")");
+        fail ("\"" + text + "\" is not a value for " + info.id + " (" + plainRange (info) + ")");
 
     const auto value = trimmed.getDoubleValue();
-    if (value < spec.min || value > spec.max)
-        fail (trimmed + " is out of range for " + spec.id + " (" + plainRange (spec) + ")");
+    if (value < info.min || value > info.max)
+        fail (trimmed + " is out of range for " + info.id + " (" + plainRange (info) + ")");
     return (float) value;
 }
 
-void setParameter (juce::AudioPluginInstance& plugin, const zuvok::ParameterSpec& spec, float plain)
+void setParameter (juce::AudioPluginInstance& plugin, const zuvok::ParameterSpec& info, float plain)
 {
-    plugin.getParameters()[zuvok::parameterIndex (spec.id)]->setValue (zuvok::normalise (spec, plain));
+    plugin.getParameters()[zuvok::parameterIndex (info.id)]->setValue (zuvok::normalise (info, plain));
 }
 
 void applyAssignment (juce::AudioPluginInstance& plugin, const juce::String& assignment)
@@ -181,11 +181,11 @@ void applyAssignment (juce::AudioPluginInstance& plugin, const juce::String& ass
     if (! assignment.contains ("="))
         fail ("--set takes ID=VALUE, not \"" + assignment + "\"");
 
-    const auto* spec = zuvok::findParameterSpec (id.toRawUTF8());
-    if (spec == nullptr)
+    const auto* info = zuvok::findParameterSpec (id.toRawUTF8());
+    if (info == nullptr)
         fail ("unknown parameter ID \"" + id + "\" (see --list-params)");
 
-    setParameter (plugin, *spec, plainValueFor (*spec, assignment.fromFirstOccurrenceOf ("=", false, false)));
+    setParameter (plugin, *info, plainValueFor (*info, assignment.fromFirstOccurrenceOf ("=", false, false)));
 }
 
 juce::File presetFile (const juce::String& preset)
@@ -211,8 +211,8 @@ void applyPreset (juce::AudioPluginInstance& plugin, const juce::String& preset)
         fail (file.getFullPathName() + " is not a ZUVOK preset");
 
     for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-        if (const auto* spec = zuvok::findParameterSpec (param->getStringAttribute ("id").toRawUTF8()))
-            setParameter (plugin, *spec, juce::jlimit (spec->min, spec->max, (float) param->getDoubleAttribute ("value", spec->defaultValue)));
+        if (const auto* info = zuvok::findParameterSpec (param->getStringAttribute ("id").toRawUTF8()))
+            setParameter (plugin, *info, juce::jlimit (info->min, info->max, (float) param->getDoubleAttribute ("value", info->defaultValue)));
 }
 
 struct Progress
