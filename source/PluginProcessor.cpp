@@ -44,6 +44,14 @@ juce::String mixText (float v, int)
 
 namespace
 {
+// Locale-independent: plain decimal or exponent notation with a finite value.
+bool isFiniteNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    return trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789+-.eE")
+           && std::isfinite (trimmed.getDoubleValue());
+}
+
 using TextFunction = juce::String (*) (float, int);
 
 TextFunction textFunctionFor (const juce::String& id)
@@ -236,18 +244,31 @@ bool ZuvokAudioProcessor::restoreParameters (const juce::XmlElement& xml)
 
     auto tree = juce::ValueTree::fromXml (xml);
 
-    // The tree would reset a parameter it has no child for to its default; carry the current
-    // value over instead, so a partial document changes only what it names.
+    // The tree would reset a parameter it has no child for to its default, and would take any
+    // text as a value; carry the current value over instead, so a partial or damaged document
+    // changes only what it names with a real number.
     for (const auto& info : zuvok::parameterSpecs)
     {
-        const auto* id = info.id;
-        if (tree.getChildWithProperty ("id", id).isValid())
-            continue;
+        const float current = apvts.getRawParameterValue (info.id)->load();
+        bool named = false;
 
-        juce::ValueTree child ("PARAM");
-        child.setProperty ("id", id, nullptr);
-        child.setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
-        tree.appendChild (child, nullptr);
+        for (auto child : tree)
+        {
+            if (! child.hasType ("PARAM") || child.getProperty ("id").toString() != info.id)
+                continue;
+
+            named = true;
+            if (! isFiniteNumber (child.getProperty ("value").toString()))
+                child.setProperty ("value", current, nullptr);
+        }
+
+        if (! named)
+        {
+            juce::ValueTree child ("PARAM");
+            child.setProperty ("id", info.id, nullptr);
+            child.setProperty ("value", current, nullptr);
+            tree.appendChild (child, nullptr);
+        }
     }
 
     apvts.replaceState (tree);

@@ -160,3 +160,35 @@ TEST (PluginState, partialParamSetChangesOnlyWhatItNames)
     after[6] = expected[6] = 0.0f; // mix
     EXPECT_EQ (after, expected);
 }
+
+TEST (PluginState, valuesThatAreNotFiniteNumbersKeepTheCurrentValue)
+{
+    for (auto* bad : { "nan", "NaN", "inf", "-inf", "1e999", "abc", "", "0x10", "1,5" })
+    {
+        ZuvokAudioProcessor p;
+        editAll (p);
+        const auto before = allValues (p);
+
+        const auto xml = juce::String ("<ZUVOK><PARAM id=\"mix\" value=\"") + bad + "\"/><PARAM id=\"speed\" value=\"" + bad
+                         + "\"/><PARAM id=\"feedback\" value=\"0.25\"/></ZUVOK>";
+        const auto block = blockWithXml (xml);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+
+        auto after = allValues (p);
+        EXPECT_NEAR (after[1], 0.25f, 1e-6f) << bad;
+        after[1] = 0.0f;
+        auto expected = before;
+        expected[1] = 0.0f;
+        EXPECT_EQ (after, expected) << "[" << bad << "]";
+    }
+}
+
+TEST (PluginState, aParamLikeChildOfAnotherTypeDoesNotResetTheParameter)
+{
+    ZuvokAudioProcessor p;
+    editAll (p);
+    const auto before = allValues (p);
+    const auto block = blockWithXml ("<ZUVOK><OTHER id=\"mix\" value=\"0.1\"/></ZUVOK>");
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (allValues (p), before);
+}
