@@ -1,12 +1,13 @@
 // The editor as a DAW shows it: real clicks on the plug-in's own window, seen through the VST3
 // controller's begin-, perform- and end-edit calls.
 
-#include "MessagePump.h"
 #include "GestureLog.h"
+#include "MessagePump.h"
 #include "ZuvokHost.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ protected:
         editor->setTopLeftPosition (60, 60);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        pumpMessages (1500);
+        pumpMessages (2000); // the plug-in's own window is embedded and mapped asynchronously
         ASSERT_EQ (editor->getWidth(), 1280);
     }
 
@@ -52,8 +53,9 @@ protected:
         plugin = nullptr;
     }
 
-    // Clicks the middle of range button i on screen, holding the given keys.
-    void clickRangeButton (int i, const juce::StringArray& keys = {})
+    // Clicks the middle of range button i on screen, holding the given keys; then waits until
+    // `settled` says the host has heard enough, or a few seconds have passed.
+    void clickRangeButton (int i, const juce::StringArray& keys, const std::function<bool()>& settled)
     {
         const auto target = editor->getScreenPosition() + juce::Point<int> (456 + 38 * i + 17, 131 + 15);
         ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (target.x), juce::String (target.y) }));
@@ -67,6 +69,8 @@ protected:
             click.addArray ({ "keyup", k });
         ASSERT_TRUE (xdotool (click));
         pumpMessages (600);
+        for (int waited = 0; ! settled() && waited < 5000; waited += 50)
+            pumpMessages (50);
     }
 
     juce::String valueText (const char* id) { return findParameter (*plugin, id)->getCurrentValueAsText(); }
@@ -98,7 +102,8 @@ TEST_F (HostEditor, rangeButtonClicksReachTheHostAsCompleteGestures)
     };
     for (const auto& step : steps)
     {
-        clickRangeButton (step.button, step.keys);
+        clickRangeButton (step.button, step.keys, [&]
+                          { return range.events.size() + jam.events.size() >= step.rangeEvents.size() + step.jamEvents.size(); });
         EXPECT_EQ (range.take(), step.rangeEvents) << step.what;
         EXPECT_EQ (jam.take(), step.jamEvents) << step.what;
         EXPECT_EQ (valueText ("range"), step.rangeText) << step.what;
