@@ -265,6 +265,17 @@ TEST (EngineOutput, aNonFiniteWetSignalResetsThePathAndFadesBackIn)
     EXPECT_EQ (e.writePos, writePos);
 }
 
+TEST (EngineOutput, theFadeRisesWithATenMillisecondTimeConstant)
+{
+    PreparedEngine e (48000.0, 1.0);
+    std::vector<float> in (480, 0.3f), l (480), r (480);
+    e.processChunk (in.data(), l.data(), r.data(), 1);
+    const double k = std::exp (-1.0 / 480.0);
+    EXPECT_NEAR (e.fadeGain, k, 1e-15); // the first sample carries 1 - k of the wet signal
+    e.processChunk (in.data(), l.data(), r.data(), 479);
+    EXPECT_NEAR (e.fadeGain, std::exp (-1.0), 1e-12); // 63 % after 10 ms
+}
+
 TEST (EngineOutput, tailCountdownRunsDownOnlyInSilence)
 {
     PreparedEngine e (48000.0, 1.0);
