@@ -402,8 +402,6 @@ void ZuvokAudioProcessorEditor::repaintPanelArea (juce::Rectangle<float> panelAr
 }
 
 //==============================================================================
-// Preset box and save dialog: placed and styled above, behaviour to come.
-//==============================================================================
 // Preset box and save dialog
 
 namespace zuvok::presets
