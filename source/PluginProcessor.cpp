@@ -72,7 +72,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const zuvok::Paramete
     switch (info.kind)
     {
         case zuvok::ParameterKind::choice:
-            return std::make_unique<juce::AudioParameterChoice> (id, info.name, juce::StringArray (zuvok::rangeChoices),
+            return std::make_unique<juce::AudioParameterChoice> (id, info.name, juce::StringArray (zuvok::rangeChoices, (int) std::size (zuvok::rangeChoices)),
                                                                  (int) info.defaultValue);
         case zuvok::ParameterKind::integer:
             return std::make_unique<juce::AudioParameterInt> (id, info.name, (int) info.min, (int) info.max,
