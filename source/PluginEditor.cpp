@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 #include "PlimoArtwork.h"
+#include "ZuvokXml.h"
 
 #include <cmath>
 
@@ -469,7 +470,7 @@ void ZuvokAudioProcessorEditor::loadSelectedPreset()
     if (! file.existsAsFile())
         return;
 
-    if (auto xml = juce::XmlDocument::parse (file))
+    if (auto xml = zuvok::xml::parseFile (file))
         if (processorRef.restoreParameters (*xml))
             processorRef.currentPresetName = name;
 }

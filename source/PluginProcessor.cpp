@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "ZuvokXml.h"
 
 #include <cmath>
 
@@ -233,7 +234,7 @@ void ZuvokAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZuvokAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = zuvok::xml::parseStateBlock (data, sizeInBytes))
         restoreParameters (*xml);
 }
 

@@ -176,6 +176,22 @@ TEST_F (PresetBrowser, vanishedUnparsableOrForeignFilesChangeNothing)
     }
 }
 
+TEST_F (PresetBrowser, filesTheXmlReaderCannotBeTrustedWithChangeNothing)
+{
+    const char garbled[] = "<ZUVOK><PARAM id=\"mix\" value=\"1\"/><![CDATA[\xf0";
+    dir.getChildFile ("garbled.zuvok").replaceWithData (garbled, sizeof (garbled) - 1);
+    dir.getChildFile ("looping.zuvok").replaceWithText ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/><?x?>text</ZUVOK>");
+
+    auto ui = openEditor();
+    const auto before = values();
+    for (auto* name : { "garbled", "looping" })
+    {
+        ui.choose (name);
+        EXPECT_EQ (values(), before) << name;
+        EXPECT_EQ (processor->currentPresetName, "DEFAULT") << name;
+    }
+}
+
 TEST (PresetNames, refusalsFollowTheRules)
 {
     using zuvok::presets::refusalFor;

@@ -192,3 +192,41 @@ TEST (PluginState, aParamLikeChildOfAnotherTypeDoesNotResetTheParameter)
     p.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (allValues (p), before);
 }
+
+TEST (PluginState, aProcessingInstructionInsideTheDocumentIsRefused)
+{
+    // The XML reader would loop for ever on this; the declaration at the start stays welcome.
+    ZuvokAudioProcessor p;
+    editAll (p);
+    const auto before = allValues (p);
+    const auto hang = blockWithXml ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/><?pi?>text</ZUVOK>");
+    p.setStateInformation (hang.getData(), (int) hang.getSize());
+    EXPECT_EQ (allValues (p), before);
+
+    const auto declared = blockWithXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ZUVOK><PARAM id=\"mix\" value=\"-1\"/></ZUVOK>");
+    p.setStateInformation (declared.getData(), (int) declared.getSize());
+    EXPECT_FLOAT_EQ (plain (p, "mix"), -1.0f);
+}
+
+TEST (PluginState, textThatIsNotUtf8IsRefusedBeforeTheParserSeesIt)
+{
+    // Truncated and stray multi-byte sequences: the XML parser could run off the end of these.
+    for (const char* tail : { "\xf1\xf1\xf1", "\xff\xff", "<![CDATA[\xf0", "\xcc\xcc K>" })
+    {
+        ZuvokAudioProcessor p;
+        editAll (p);
+        const auto before = allValues (p);
+
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        const std::string text = std::string ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/>") + tail;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        out.flush();
+
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (allValues (p), before);
+    }
+}

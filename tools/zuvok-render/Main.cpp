@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ZuvokParameters.h"
+#include "ZuvokXml.h"
 
 #include <unistd.h>
 
@@ -206,7 +207,7 @@ juce::File presetFile (const juce::String& preset)
 void applyPreset (juce::AudioPluginInstance& plugin, const juce::String& preset)
 {
     const auto file = presetFile (preset);
-    auto xml = juce::XmlDocument::parse (file);
+    auto xml = zuvok::xml::parseFile (file);
     if (xml == nullptr || ! xml->hasTagName ("ZUVOK"))
         fail (file.getFullPathName() + " is not a ZUVOK preset");
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+// One processor for the whole run, set to a known non-default state before every input.
+struct FuzzRig
+{
+    FuzzRig()
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zuvok-fuzz-home", "");
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        processor = std::make_unique<ZuvokAudioProcessor>();
+    }
+
+    void reset()
+    {
+        static constexpr float start[zuvok::numParameters] = { -12.5f, -0.5f, 5.0f, 0.5f, 0.25f, 3.0f, 0.75f, 1.0f, 41.0f, 0.0f };
+        for (int i = 0; i < zuvok::numParameters; ++i)
+            processor->getParameters()[i]->setValueNotifyingHost (zuvok::normalise (zuvok::parameterSpecs[i], start[i]));
+    }
+
+    std::array<float, zuvok::numParameters> values() const
+    {
+        std::array<float, zuvok::numParameters> v {};
+        for (int i = 0; i < zuvok::numParameters; ++i)
+            v[(size_t) i] = processor->apvts.getRawParameterValue (zuvok::parameterSpecs[i].id)->load();
+        return v;
+    }
+
+    // A refused document changes nothing; an accepted one leaves every value finite and in range.
+    void check (bool accepted, const std::array<float, zuvok::numParameters>& before) const
+    {
+        const auto after = values();
+        for (int i = 0; i < zuvok::numParameters; ++i)
+        {
+            const auto& info = zuvok::parameterSpecs[i];
+            const float v = after[(size_t) i];
+            if (! accepted && v != before[(size_t) i])
+            {
+                std::fprintf (stderr, "%s changed by a refused document\n", info.id);
+                std::abort();
+            }
+            if (! std::isfinite (v) || v < info.min || v > info.max)
+            {
+                std::fprintf (stderr, "%s = %.9g outside %g..%g\n", info.id, (double) v, (double) info.min, (double) info.max);
+                for (int j = 0; j < zuvok::numParameters; ++j)
+                    std::fprintf (stderr, "  %s %g norm %g\n", zuvok::parameterSpecs[j].id, (double) after[(size_t) j], (double) processor->getParameters()[j]->getValue());
+                std::abort();
+            }
+        }
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<ZuvokAudioProcessor> processor;
+};

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Bounded reliability runs: the unit and host tests under AddressSanitizer + UndefinedBehaviorSanitizer,
+# the three-thread test under ThreadSanitizer, and each fuzz target for a bounded time.
+# Expects a display for the GUI tests (scripts/test.sh provides one).
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+fuzz_seconds="${ZUVOK_FUZZ_SECONDS:-60}"
+jobs="$ZUVOK_JOBS"
+
+section() { printf '\n==== %s\n' "$*"; }
+
+section "AddressSanitizer + UndefinedBehaviorSanitizer: unit and host tests"
+asan="$ZUVOK_ROOT/build-asan"
+cmake -S "$ZUVOK_ROOT" -B "$asan" -DCMAKE_BUILD_TYPE=Release -DZUVOK_SANITIZE=address,undefined >/dev/null
+cmake --build "$asan" -j "$jobs" --target zuvok_unit_tests zuvok_host_tests
+(cd "$asan" && ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$ZUVOK_ROOT/scripts/lsan.supp" \
+    LSAN_OPTIONS="suppressions=$ZUVOK_ROOT/scripts/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --output-on-failure)
+
+section "ThreadSanitizer: audio, host and message threads at once"
+tsan="$ZUVOK_ROOT/build-tsan"
+cmake -S "$ZUVOK_ROOT" -B "$tsan" -DCMAKE_BUILD_TYPE=Release -DZUVOK_SANITIZE=thread >/dev/null
+cmake --build "$tsan" -j "$jobs" --target zuvok_unit_tests
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "$tsan/tests/zuvok_unit_tests" --gtest_filter='Concurrency.*'
+
+section "libFuzzer: state blocks and preset files, ${fuzz_seconds} s each"
+fuzz="$ZUVOK_ROOT/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$ZUVOK_ROOT" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUVOK_FUZZ=ON >/dev/null
+cmake --build "$fuzz" -j "$jobs" --target zuvok_fuzz_state zuvok_fuzz_preset
+for target in state preset; do
+    corpus="$fuzz/corpus-$target"
+    mkdir -p "$corpus"
+    log="$fuzz/fuzz-$target.log"
+    status=0
+    "$fuzz/fuzz/zuvok_fuzz_$target" "$corpus" "$ZUVOK_ROOT/fuzz/corpus/$target" \
+        -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 >"$log" 2>&1 || status=$?
+    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
+    if [ "$status" -ne 0 ]; then
+        tail -n 40 "$log"
+        echo "fuzz target $target failed"
+        exit 1
+    fi
+done
+
+echo
+echo "reliability: 4 passed, 0 failed"
