@@ -14,9 +14,7 @@ section "AddressSanitizer + UndefinedBehaviorSanitizer: unit and host tests"
 asan="$ZUVOK_ROOT/build-asan"
 cmake -S "$ZUVOK_ROOT" -B "$asan" -DCMAKE_BUILD_TYPE=Release -DZUVOK_SANITIZE=address,undefined >/dev/null
 cmake --build "$asan" -j "$jobs" --target zuvok_unit_tests zuvok_host_tests
-(cd "$asan" && ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$ZUVOK_ROOT/scripts/lsan.supp" \
-    LSAN_OPTIONS="suppressions=$ZUVOK_ROOT/scripts/lsan.supp:print_suppressions=0" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+(cd "$asan" && ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --output-on-failure)
 
 section "ThreadSanitizer: audio, host and message threads at once"
