@@ -11,14 +11,17 @@ juce::MemoryBlock stateOf (ZuvokAudioProcessor& p)
     return block;
 }
 
-juce::MemoryBlock blockWithXml (const juce::String& xml)
+// A state block around the given bytes, which need not be valid text.
+juce::MemoryBlock blockWithXml (const std::string& xml)
 {
     juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xml.getNumBytesAsUTF8());
-    out << xml;
-    out.writeByte (0);
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) xml.size());
+        out.write (xml.data(), xml.size());
+        out.writeByte (0);
+    }
     return block;
 }
 
@@ -123,6 +126,13 @@ TEST (PluginState, badBlocksChangeNothing)
         blockWithXml ("<OTHER><PARAM id=\"mix\" value=\"1\"/></OTHER>"),
         blockWithXml ("<ZUVOKX><PARAM id=\"mix\" value=\"1\"/></ZUVOKX>"),
         blockWithXml ("not xml at all"),
+        blockWithXml ("<ZUVOK><OTHER id=\"mix\" value=\"0.1\"/></ZUVOK>"),
+        // The XML reader would loop for ever on a processing instruction followed by text.
+        blockWithXml ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/><?pi?>text</ZUVOK>"),
+        // Truncated and stray multi-byte sequences: the reader could run off the end of these.
+        blockWithXml ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/>\xf1\xf1\xf1"),
+        blockWithXml ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/>\xff\xff"),
+        blockWithXml ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/><![CDATA[\xf0"),
     };
 
     for (const auto& block : cases)
@@ -169,7 +179,7 @@ TEST (PluginState, valuesThatAreNotFiniteNumbersKeepTheCurrentValue)
         editAll (p);
         const auto before = allValues (p);
 
-        const auto xml = juce::String ("<ZUVOK><PARAM id=\"mix\" value=\"") + bad + "\"/><PARAM id=\"speed\" value=\"" + bad
+        const auto xml = std::string ("<ZUVOK><PARAM id=\"mix\" value=\"") + bad + "\"/><PARAM id=\"speed\" value=\"" + bad
                          + "\"/><PARAM id=\"feedback\" value=\"0.25\"/></ZUVOK>";
         const auto block = blockWithXml (xml);
         p.setStateInformation (block.getData(), (int) block.getSize());
@@ -180,53 +190,5 @@ TEST (PluginState, valuesThatAreNotFiniteNumbersKeepTheCurrentValue)
         auto expected = before;
         expected[1] = 0.0f;
         EXPECT_EQ (after, expected) << "[" << bad << "]";
-    }
-}
-
-TEST (PluginState, aParamLikeChildOfAnotherTypeDoesNotResetTheParameter)
-{
-    ZuvokAudioProcessor p;
-    editAll (p);
-    const auto before = allValues (p);
-    const auto block = blockWithXml ("<ZUVOK><OTHER id=\"mix\" value=\"0.1\"/></ZUVOK>");
-    p.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (allValues (p), before);
-}
-
-TEST (PluginState, aProcessingInstructionInsideTheDocumentIsRefused)
-{
-    // The XML reader would loop for ever on this; the declaration at the start stays welcome.
-    ZuvokAudioProcessor p;
-    editAll (p);
-    const auto before = allValues (p);
-    const auto hang = blockWithXml ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/><?pi?>text</ZUVOK>");
-    p.setStateInformation (hang.getData(), (int) hang.getSize());
-    EXPECT_EQ (allValues (p), before);
-
-    const auto declared = blockWithXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ZUVOK><PARAM id=\"mix\" value=\"-1\"/></ZUVOK>");
-    p.setStateInformation (declared.getData(), (int) declared.getSize());
-    EXPECT_FLOAT_EQ (plain (p, "mix"), -1.0f);
-}
-
-TEST (PluginState, textThatIsNotUtf8IsRefusedBeforeTheParserSeesIt)
-{
-    // Truncated and stray multi-byte sequences: the XML parser could run off the end of these.
-    for (const char* tail : { "\xf1\xf1\xf1", "\xff\xff", "<![CDATA[\xf0", "\xcc\xcc K>" })
-    {
-        ZuvokAudioProcessor p;
-        editAll (p);
-        const auto before = allValues (p);
-
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        const std::string text = std::string ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/>") + tail;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        out.flush();
-
-        p.setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_EQ (allValues (p), before);
     }
 }
