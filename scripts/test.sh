@@ -21,5 +21,9 @@ if [ -z "${DISPLAY:-}" ]; then
     sleep 0.5
 fi
 
-cd "$ZUVOK_BUILD"
-ctest --output-on-failure "$@"
+(cd "$ZUVOK_BUILD" && ctest --output-on-failure "$@")
+
+# The sanitizer and fuzz runs take a while; ZUVOK_QUICK=1 skips them for a fast local check.
+if [ "${ZUVOK_QUICK:-0}" != 1 ]; then
+    bash "$ZUVOK_ROOT/scripts/reliability.sh"
+fi
