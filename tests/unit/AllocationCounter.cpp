@@ -1,5 +1,7 @@
-// Replacement global operator new and delete for the unit-test binary: plain malloc and free, with
-// a per-thread count that is switched on only inside an AllocationCounter's lifetime.
+// Replacement global operator new and delete for the unit-test binary, and (outside sanitizer
+// builds, whose runtimes own the C allocator) malloc, calloc, realloc and free too, since JUCE's
+// own buffers allocate through malloc. A per-thread count is switched on only inside an
+// AllocationCounter's lifetime.
 
 #include "AllocationCounter.h"
 
@@ -13,6 +15,72 @@ thread_local bool counting = false;
 thread_local long allocationCount = 0;
 thread_local long releaseCount = 0;
 
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define ZUVOK_COUNT_C_ALLOCATOR 0
+#else
+ #define ZUVOK_COUNT_C_ALLOCATOR 1
+#endif
+} // namespace
+
+#if ZUVOK_COUNT_C_ALLOCATOR
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void __libc_free (void*);
+
+void* malloc (std::size_t size) noexcept
+{
+    if (counting)
+        ++allocationCount;
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size) noexcept
+{
+    if (counting)
+        ++allocationCount;
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size) noexcept
+{
+    if (counting)
+        ++allocationCount;
+    return __libc_realloc (p, size);
+}
+
+void free (void* p) noexcept
+{
+    if (p != nullptr && counting)
+        ++releaseCount;
+    __libc_free (p);
+}
+}
+#endif
+
+namespace
+{
+// Plain allocation underneath operator new, counted once whichever layer does the counting.
+void* rawAllocate (std::size_t size)
+{
+#if ZUVOK_COUNT_C_ALLOCATOR
+    return __libc_malloc (size);
+#else
+    return std::malloc (size);
+#endif
+}
+
+void rawRelease (void* p)
+{
+#if ZUVOK_COUNT_C_ALLOCATOR
+    __libc_free (p);
+#else
+    std::free (p);
+#endif
+}
+
 void* allocate (std::size_t size, std::size_t alignment, bool mayThrow)
 {
     if (counting)
@@ -23,7 +91,7 @@ void* allocate (std::size_t size, std::size_t alignment, bool mayThrow)
 
     void* p = nullptr;
     if (alignment <= alignof (std::max_align_t))
-        p = std::malloc (size);
+        p = rawAllocate (size);
     else if (posix_memalign (&p, alignment, size) != 0)
         p = nullptr;
 
@@ -38,7 +106,7 @@ void release (void* p) noexcept
         return;
     if (counting)
         ++releaseCount;
-    std::free (p);
+    rawRelease (p);
 }
 } // namespace
 
@@ -55,6 +123,7 @@ AllocationCounter::~AllocationCounter() { counting = false; }
 
 long AllocationCounter::allocations() const { return allocationCount; }
 long AllocationCounter::releases() const { return releaseCount; }
+bool AllocationCounter::countsCAllocator() { return ZUVOK_COUNT_C_ALLOCATOR != 0; }
 } // namespace zuvoktest
 
 constexpr auto defaultAlignment = alignof (std::max_align_t);

@@ -15,6 +15,9 @@ public:
     long allocations() const;
     long releases() const;
 
+    // Whether malloc and friends are counted too (not in sanitizer builds).
+    static bool countsCAllocator();
+
     AllocationCounter (const AllocationCounter&) = delete;
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 };

@@ -1,5 +1,5 @@
 // Nothing on the audio thread allocates: thousands of blocks of every size with every parameter
-// moving, counted through the test binary's own operator new and delete.
+// moving, counted through the test binary's own operator new and delete (and malloc and free).
 
 #include "AllocationCounter.h"
 #include "ProcessorRig.h"
@@ -10,12 +10,23 @@ using namespace zuvoktest;
 
 TEST (AudioThreadAllocation, theCounterSeesAllocations)
 {
-    AllocationCounter counter;
-    auto* p = new int (3);
-    std::vector<float> v (10);
-    delete p;
-    EXPECT_EQ (counter.allocations(), 2);
-    EXPECT_EQ (counter.releases(), 1);
+    static volatile float sink = 0.0f;
+    long allocations = 0, releases = 0;
+    {
+        AllocationCounter counter;
+        auto* p = new int (3);
+        std::vector<float> v (10);
+        delete p;
+        juce::HeapBlock<float> heap (64); // JUCE's buffers go straight to malloc
+        heap[0] = (float) v.size();
+        sink = heap[0];
+        allocations = counter.allocations();
+        releases = counter.releases();
+    }
+
+    const long viaMalloc = AllocationCounter::countsCAllocator() ? 1 : 0;
+    EXPECT_EQ (allocations, 2 + viaMalloc);
+    EXPECT_EQ (releases, 1);
 }
 
 TEST (AudioThreadAllocation, processBlockNeverAllocates)
