@@ -34,7 +34,7 @@ for target in state preset; do
     status=0
     "$fuzz/fuzz/zuvok_fuzz_$target" "$corpus" "$ZUVOK_ROOT/fuzz/corpus/$target" \
         -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 >"$log" 2>&1 || status=$?
-    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
+    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
     if [ "$status" -ne 0 ]; then
         tail -n 40 "$log"
         echo "fuzz target $target failed"
