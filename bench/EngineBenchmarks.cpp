@@ -2,6 +2,7 @@
 // second of CPU, for the heavy settings at three sample rates, plus the silence bypass.
 
 #include "PluginProcessor.h"
+#include "TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,11 +138,7 @@ private:
 int main (int argc, char** argv)
 {
     // The processor writes its factory presets; keep them away from the real user's directory.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("zuvok-bench-home", "", false);
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    unsetenv ("XDG_CONFIG_HOME");
+    const zuvoktest::TemporaryHome home ("zuvok-bench-home");
 
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -159,6 +156,5 @@ int main (int argc, char** argv)
         benchmark::Shutdown();
     }
 
-    home.deleteRecursively();
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "TemporaryHome.h"
 
 #include <array>
 #include <cstdio>
@@ -10,13 +11,7 @@
 // One processor for the whole run, set to a known non-default state before every input.
 struct FuzzRig
 {
-    FuzzRig()
-    {
-        const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zuvok-fuzz-home", "");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        processor = std::make_unique<ZuvokAudioProcessor>();
-    }
+    FuzzRig() { processor = std::make_unique<ZuvokAudioProcessor>(); }
 
     void reset()
     {
@@ -56,6 +51,7 @@ struct FuzzRig
         }
     }
 
+    zuvoktest::TemporaryHome home { "zuvok-fuzz-home" };
     juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<ZuvokAudioProcessor> processor;
 };

@@ -158,8 +158,8 @@ testing::AssertionResult runBlock (Slot& s, int largest)
 // no state left poisoned by what went before.
 testing::AssertionResult stillEchoes (Slot& s)
 {
-    for (const auto& spec : zuvok::parameterSpecs)
-        findParameter (*s.plugin, spec.id)->setValue (zuvok::normalise (spec, spec.defaultValue));
+    for (const auto& info : zuvok::parameterSpecs)
+        findParameter (*s.plugin, info.id)->setValue (zuvok::normalise (info, info.defaultValue));
     findParameter (*s.plugin, "mix")->setValue (1.0f);
 
     const int total = (int) (0.5 * s.rate);

@@ -1,19 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <juce_events/juce_events.h>
+#include "TemporaryHome.h"
 
-#include <cstdlib>
+#include <juce_events/juce_events.h>
 
 // Every test binary runs with JUCE's message manager on the main thread and with HOME pointed at a
 // fresh directory, so the preset directory is never the real user's.
 int main (int argc, char** argv)
 {
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("zuvok-test-home", "", false);
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    unsetenv ("XDG_CONFIG_HOME");
-
+    const zuvoktest::TemporaryHome home ("zuvok-test-home");
     ::testing::InitGoogleTest (&argc, argv);
 
     int result = 0;
@@ -22,6 +17,5 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    home.deleteRecursively();
     return result;
 }
