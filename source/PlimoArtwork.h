@@ -45,6 +45,13 @@ inline const juce::Colour metalShaft { 0xFFC0C4C8 };
 inline const juce::Colour metalDark { 0xFF585E63 };
 } // namespace plimo::colors
 
+// Derivations of palette colours the painting shares.
+namespace plimo
+{
+inline juce::Colour alphaByte (juce::Colour c, int alpha) { return c.withAlpha ((juce::uint8) alpha); }
+inline juce::Colour withClampedAlpha (juce::Colour c, float alpha) { return c.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)); }
+} // namespace plimo
+
 // Fixed rectangles of the 1280 x 228 design panel.
 namespace geo
 {

@@ -1,49 +1,16 @@
 #pragma once
 
+#include "PanelControls.h"
+#include "PanelPainting.h"
 #include "PluginProcessor.h"
+#include "PresetBar.h"
 #include "ZuvokLookAndFeel.h"
 
 #include <array>
 #include <memory>
 
-// Square latching key cap in a dark well, with a lit strip along its lower edge while on.
-class ZuvokPushButton : public juce::Button
-{
-public:
-    ZuvokPushButton (const juce::String& name, int style);
-
-    int capStyle;
-    const float* glowSource = nullptr; // brightness of the lit strip; the owner keeps it alive
-
-protected:
-    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-};
-
-// The tall output push switch between its two backlit legends.
-class ZuvokOutputSwitch : public juce::Button
-{
-public:
-    ZuvokOutputSwitch (const juce::String& name, const juce::String& onLegendText, const juce::String& offLegendText);
-
-    juce::String onLegend;
-    juce::String offLegend;
-
-protected:
-    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-
-private:
-    static void legend (juce::Graphics&, juce::Rectangle<float> r, const juce::String& text, bool lit);
-};
-
-namespace zuvok::presets
-{
-// Names of the ".zuvok" files in a directory, naturally sorted, "DEFAULT" first.
-juce::StringArray listNames (const juce::File& directory);
-
-// The message that refuses a (trimmed) preset name, or an empty string when it may be saved.
-juce::String refusalFor (const juce::String& name);
-} // namespace zuvok::presets
-
+// The plug-in's window: creates the panel's controls, wires them to the parameters, lays them out
+// on the 1280 x 228 panel scaled to the window, and drives the lamps and the delay pointer.
 class ZuvokAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -56,28 +23,12 @@ public:
 private:
     void timerCallback() override;
 
+    static ZuvokPresetBar::Presets presetsOf (ZuvokAudioProcessor&);
     void setupKnob (juce::Slider& s, int accent, bool bipolar, int wear);
     void rangeButtonClicked (int index);
     void updateRangeButtonStates();
     int nearestValueOf (const char* parameterId) const;
     void repaintPanelArea (juce::Rectangle<float> panelArea);
-
-    // Panel painting: a cached static layer, with lamps and delay scale painted live over it.
-    void paintPlate (juce::Graphics&);
-    void paintLettering (juce::Graphics&);
-    void paintLamps (juce::Graphics&);
-    void paintDelayScale (juce::Graphics&);
-    static juce::Image makeGrainTile();
-    static float delayScaleX (float ms);
-    static float delayPointerX (float ms);
-    static float screwSlotAngle (float cx, float cy);
-
-    // Preset box and save dialog.
-    void refreshPresets();
-    void loadSelectedPreset();
-    void openSaveDialog();
-    void finishSaveDialog (int result);
-    void showPresetNotSaved (const juce::String& message);
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -89,9 +40,7 @@ private:
     std::array<std::unique_ptr<ZuvokPushButton>, 6> rangeButtons;
     ZuvokPushButton infiniteButton { "INFINITE REPEAT", 3 };
     ZuvokOutputSwitch outputSwitch { "SIM STEREO", "SIM", "MONO" };
-    juce::ComboBox presetBox;
-    juce::TextButton saveButton { "SAVE" };
-    std::unique_ptr<juce::AlertWindow> saveDialog;
+    ZuvokPresetBar presetBar;
 
     std::unique_ptr<SliderAttachment> inputAttachment, feedbackAttachment, factorAttachment,
         widthAttachment, speedAttachment, mixAttachment;
@@ -99,8 +48,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> rangeAttachment, jamAttachment;
 
     float uiScale = 1.0f;
-    juce::Image grainTile, backgroundCache;
-    float cachedScale = 0.0f;
+    ZuvokPanelPainting panelPainting;
     float activeLampLevel = 0.0f;
     float limitLampLevel = 0.0f;
     float delayPointerMs = 64.0f;

@@ -32,11 +32,11 @@ struct ZuvokEditorTestAccess
     }
     void setPointerMs (float ms) { editor.delayPointerMs = ms; }
 
-    const juce::Image& backgroundCache() const { return editor.backgroundCache; }
-    float cachedScale() const { return editor.cachedScale; }
-    static juce::Image grainTile() { return ZuvokAudioProcessorEditor::makeGrainTile(); }
-    static float pointerX (float ms) { return ZuvokAudioProcessorEditor::delayPointerX (ms); }
-    static float screwSlotAngle (float cx, float cy) { return ZuvokAudioProcessorEditor::screwSlotAngle (cx, cy); }
+    const juce::Image& backgroundCache() const { return editor.panelPainting.backgroundCache; }
+    float cachedScale() const { return editor.panelPainting.cachedScale; }
+    static juce::Image grainTile() { return ZuvokPanelPainting::makeGrainTile(); }
+    static float pointerX (float ms) { return ZuvokPanelPainting::delayPointerX (ms); }
+    static float screwSlotAngle (float cx, float cy) { return ZuvokPanelPainting::screwSlotAngle (cx, cy); }
     bool timerRunning() const { return editor.isTimerRunning() && editor.getTimerInterval() == 33; }
 
     void click (int button, int modifierFlags)

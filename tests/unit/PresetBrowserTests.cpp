@@ -9,12 +9,13 @@ struct ZuvokPresetTestAccess
 {
     ZuvokAudioProcessorEditor& editor;
 
-    juce::ComboBox& box() { return editor.presetBox; }
-    juce::AlertWindow* dialog() { return editor.saveDialog.get(); }
-    void clickSave() { editor.saveButton.triggerClick(); }
-    void refresh() { editor.refreshPresets(); }
-    void finish (int result) { editor.finishSaveDialog (result); }
-    void open() { editor.openSaveDialog(); }
+    ZuvokPresetBar& bar() { return editor.presetBar; }
+    juce::ComboBox& box() { return bar().presetBox; }
+    juce::AlertWindow* dialog() { return bar().saveDialog.get(); }
+    void clickSave() { bar().saveButton.triggerClick(); }
+    void refresh() { bar().refreshPresets(); }
+    void finish (int result) { bar().finishSaveDialog (result); }
+    void open() { bar().openSaveDialog(); }
 
     void choose (const juce::String& name)
     {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The panel's own push controls, which draw themselves rather than through the look-and-feel.
+
+// Square latching key cap in a dark well, with a lit strip along its lower edge while on.
+class ZuvokPushButton : public juce::Button
+{
+public:
+    ZuvokPushButton (const juce::String& name, int style);
+
+    int capStyle;
+    const float* glowSource = nullptr; // brightness of the lit strip; the owner keeps it alive
+
+protected:
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+};
+
+// The tall output push switch between its two backlit legends.
+class ZuvokOutputSwitch : public juce::Button
+{
+public:
+    ZuvokOutputSwitch (const juce::String& name, const juce::String& onLegendText, const juce::String& offLegendText);
+
+    juce::String onLegend;
+    juce::String offLegend;
+
+protected:
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+private:
+    static void legend (juce::Graphics&, juce::Rectangle<float> r, const juce::String& text, bool lit);
+};
