@@ -234,8 +234,13 @@ void ZuvokAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZuvokAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = zuvok::xml::parseStateBlock (data, sizeInBytes))
-        restoreParameters (*xml);
+    (void) restoreState (data, sizeInBytes);
+}
+
+bool ZuvokAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    const auto xml = zuvok::xml::parseStateBlock (data, sizeInBytes);
+    return xml != nullptr && restoreParameters (*xml);
 }
 
 bool ZuvokAudioProcessor::restoreParameters (const juce::XmlElement& xml)
@@ -259,8 +264,17 @@ bool ZuvokAudioProcessor::restoreParameters (const juce::XmlElement& xml)
                 continue;
 
             named = true;
-            if (! isFiniteNumber (child.getProperty ("value").toString()))
+            const auto text = child.getProperty ("value").toString();
+            if (! isFiniteNumber (text))
+            {
                 child.setProperty ("value", current, nullptr);
+                continue;
+            }
+
+            // The value the parameter will really hold: a value outside the range whose clamped
+            // form equals the current one would otherwise stay in the tree and in every later save.
+            const auto* parameter = apvts.getParameter (info.id);
+            child.setProperty ("value", parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) text.getDoubleValue())), nullptr);
         }
 
         if (! named)
@@ -292,20 +306,20 @@ void ZuvokAudioProcessor::installFactoryPresets()
 {
     for (const auto& preset : factoryPresets)
     {
-        const auto text = factoryPresetText (preset);
         const auto file = presetDir.getChildFile (juce::String (preset.name) + ".zuvok");
 
-        // The shipped bytes: 8-bit text with CR LF line ends, as replaceWithText writes it.
-        const auto wanted = text.replace ("\n", "\r\n");
+        // The shipped bytes: 8-bit text with CR LF line ends.
+        const auto text = factoryPresetText (preset).replace ("\n", "\r\n");
+        const juce::MemoryBlock wanted (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
-        juce::MemoryBlock current;
-        if (file.existsAsFile() && file.loadFileAsData (current)
-            && current.getSize() == (size_t) wanted.getNumBytesAsUTF8()
-            && std::memcmp (current.getData(), wanted.toRawUTF8(), current.getSize()) == 0)
+        // Only a regular file no longer than the shipped one is read; anything else under the name
+        // (a directory, a FIFO, a device) is left alone by the write, which goes through a
+        // temporary file and leaves the old file as it was when it fails. Failures stay silent.
+        const auto current = zuvok::files::readRegularFile (file, wanted.getSize());
+        if (current.has_value() && *current == wanted)
             continue;
 
-        // Written through a temporary file and a move; failures stay silent.
-        (void) file.replaceWithText (text, false, false, "\r\n");
+        (void) zuvok::files::replaceRegularFile (file, wanted.getData(), wanted.getSize());
     }
 }
 

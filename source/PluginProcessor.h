@@ -51,6 +51,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // setStateInformation, telling whether the block was taken; a refused block changes nothing.
+    bool restoreState (const void* data, int sizeInBytes);
+
     // Replaces the parameter tree from a state or preset document whose root is the tree's type
     // (ignoring case); parameters the document does not name keep their values. False if refused.
     bool restoreParameters (const juce::XmlElement& xml);

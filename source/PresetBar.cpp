@@ -135,7 +135,7 @@ void ZuvokPresetBar::finishSaveDialog (int result)
     const auto xml = presets.capture();
 
     // A failed write is reported, not passed off as a save.
-    if (xml == nullptr || ! xml->writeTo (file))
+    if (xml == nullptr || ! zuvok::xml::writeFile (*xml, file))
     {
         showPresetNotSaved ("The preset file could not be written:\n" + file.getFullPathName());
         return;

@@ -26,4 +26,22 @@ public:
 
     const juce::File dir;
 };
+
+// Points HOME, and with it the preset directory, elsewhere for one scope; HOME is read on each
+// construction of the plug-in.
+class ScopedHome
+{
+public:
+    explicit ScopedHome (const juce::File& home) : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+    {
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedHome() { setenv ("HOME", previous.toRawUTF8(), 1); }
+
+    ScopedHome (const ScopedHome&) = delete;
+    ScopedHome& operator= (const ScopedHome&) = delete;
+
+private:
+    const juce::String previous;
+};
 } // namespace zuvoktest

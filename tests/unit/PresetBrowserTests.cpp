@@ -1,9 +1,14 @@
 // The preset box and the save dialog, driven the way a user drives them.
 
+#include "FifoWatchdog.h"
 #include "MessagePump.h"
 #include "PluginEditor.h"
+#include "ZuvokXml.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 struct ZuvokPresetTestAccess
 {
@@ -191,6 +196,69 @@ TEST_F (PresetBrowser, filesTheXmlReaderCannotBeTrustedWithChangeNothing)
         EXPECT_EQ (values(), before) << name;
         EXPECT_EQ (processor->currentPresetName, "DEFAULT") << name;
     }
+}
+
+// Preset files a user, a crafted download or a broken disk may leave behind: choosing them returns
+// at once and changes nothing.
+TEST_F (PresetBrowser, filesThatAreNotSmallRegularFilesChangeNothing)
+{
+    const auto preset = [this] (const char* name) { return dir.getChildFile (juce::String (name) + ".zuvok"); };
+    ASSERT_TRUE (zuvoktest::FifoWatchdog::make (preset ("pipe")));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (preset ("zero"), false));
+    ASSERT_TRUE (juce::File ("/dev/urandom").createSymbolicLink (preset ("random"), false));
+
+    // A sound preset, followed by zeros up to one byte beyond the size bound.
+    const juce::String sound = "<ZUVOK><PARAM id=\"mix\" value=\"1\"/></ZUVOK>";
+    ASSERT_TRUE (preset ("big").replaceWithText (sound));
+    ASSERT_EQ (::truncate (preset ("big").getFullPathName().toRawUTF8(), (off_t) zuvok::xml::maxDocumentBytes + 1), 0);
+
+    // Documents the XML reader would recurse through, expand, or read ambiguously.
+    juce::String deep = "<ZUVOK><PARAM id=\"mix\" value=\"1\"/>";
+    deep << juce::String::repeatedString ("<a>", 30000) << juce::String::repeatedString ("</a>", 30000) << "</ZUVOK>";
+    ASSERT_TRUE (preset ("deep").replaceWithText (deep));
+    ASSERT_TRUE (preset ("entity").replaceWithText ("<!DOCTYPE ZUVOK [<!ENTITY e \"1\">]><ZUVOK><PARAM id=\"mix\" value=\"&e;\"/></ZUVOK>"));
+    ASSERT_TRUE (preset ("twice").replaceWithText ("<ZUVOK><PARAM id=\"mix\" value=\"1\" value=\"-1\"/></ZUVOK>"));
+
+    auto ui = openEditor();
+    const auto before = values();
+    for (auto* name : { "pipe", "zero", "random", "big", "deep", "entity", "twice" })
+    {
+        zuvoktest::FifoWatchdog watchdog ({ preset ("pipe") }, 5000);
+        ui.choose (name);
+        EXPECT_FALSE (watchdog.hadToRelease()) << name << ": the message thread was stuck opening it";
+        EXPECT_EQ (values(), before) << name;
+        EXPECT_EQ (processor->currentPresetName, "DEFAULT") << name;
+    }
+
+    // Right at the bound, a file is still read.
+    ASSERT_EQ (::truncate (preset ("big").getFullPathName().toRawUTF8(), (off_t) zuvok::xml::maxDocumentBytes), 0);
+    ui.choose ("big");
+    EXPECT_EQ (value ("mix"), 1.0f);
+}
+
+// A directory under the name to save: it stays, and the user is told the preset was not saved.
+TEST_F (PresetBrowser, savingOverSomethingThatIsNotAFileRefusesAndKeepsIt)
+{
+    ASSERT_TRUE (dir.getChildFile ("Taken.zuvok").createDirectory().wasOk());
+    ASSERT_TRUE (zuvoktest::FifoWatchdog::make (dir.getChildFile ("Piped.zuvok")));
+
+    auto ui = openEditor();
+    for (auto* name : { "Taken", "Piped" })
+    {
+        ui.open();
+        ui.dialog()->getTextEditor ("name")->setText (name);
+        ui.finish (1);
+        pumpMessages (30);
+
+        ASSERT_NE (alert(), nullptr) << name;
+        EXPECT_EQ (alert()->getName(), "PRESET NOT SAVED");
+        EXPECT_EQ (processor->currentPresetName, "DEFAULT");
+        closeAlerts();
+    }
+    EXPECT_TRUE (dir.getChildFile ("Taken.zuvok").isDirectory());
+    struct stat info {};
+    EXPECT_TRUE (::lstat (dir.getChildFile ("Piped.zuvok").getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode));
+    EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, ".*").size(), 0); // no temporary file left
 }
 
 TEST (PresetNames, refusalsFollowTheRules)

@@ -1,4 +1,6 @@
 #include "PluginProcessor.h"
+#include "StateBlocks.h"
+#include "ZuvokXml.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +13,7 @@ juce::MemoryBlock stateOf (ZuvokAudioProcessor& p)
     return block;
 }
 
-// A state block around the given bytes, which need not be valid text.
-juce::MemoryBlock blockWithXml (const std::string& xml)
-{
-    juce::MemoryBlock block;
-    {
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) xml.size());
-        out.write (xml.data(), xml.size());
-        out.writeByte (0);
-    }
-    return block;
-}
+using zuvoktest::xmlStateBlock;
 
 float plain (ZuvokAudioProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
 
@@ -123,16 +113,16 @@ TEST (PluginState, badBlocksChangeNothing)
         headerOnly,
         wrongMagic,
         truncated,
-        blockWithXml ("<OTHER><PARAM id=\"mix\" value=\"1\"/></OTHER>"),
-        blockWithXml ("<ZUVOKX><PARAM id=\"mix\" value=\"1\"/></ZUVOKX>"),
-        blockWithXml ("not xml at all"),
-        blockWithXml ("<ZUVOK><OTHER id=\"mix\" value=\"0.1\"/></ZUVOK>"),
+        xmlStateBlock ("<OTHER><PARAM id=\"mix\" value=\"1\"/></OTHER>"),
+        xmlStateBlock ("<ZUVOKX><PARAM id=\"mix\" value=\"1\"/></ZUVOKX>"),
+        xmlStateBlock ("not xml at all"),
+        xmlStateBlock ("<ZUVOK><OTHER id=\"mix\" value=\"0.1\"/></ZUVOK>"),
         // The XML reader would loop for ever on a processing instruction followed by text.
-        blockWithXml ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/><?pi?>text</ZUVOK>"),
+        xmlStateBlock ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/><?pi?>text</ZUVOK>"),
         // Truncated and stray multi-byte sequences: the reader could run off the end of these.
-        blockWithXml ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/>\xf1\xf1\xf1"),
-        blockWithXml ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/>\xff\xff"),
-        blockWithXml ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/><![CDATA[\xf0"),
+        xmlStateBlock ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/>\xf1\xf1\xf1"),
+        xmlStateBlock ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/>\xff\xff"),
+        xmlStateBlock ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/><![CDATA[\xf0"),
     };
 
     for (const auto& block : cases)
@@ -150,7 +140,7 @@ TEST (PluginState, lowerCaseRootAndOldVersionsAreAccepted)
                        "<ZUVOK ZUVOK_STATE_VERSION=\"1\"><PARAM id=\"mix\" value=\"0.5\"/></ZUVOK>" })
     {
         ZuvokAudioProcessor p;
-        const auto block = blockWithXml (xml);
+        const auto block = xmlStateBlock (xml);
         p.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_FLOAT_EQ (plain (p, "mix"), 0.5f) << xml;
     }
@@ -162,7 +152,7 @@ TEST (PluginState, partialParamSetChangesOnlyWhatItNames)
     editAll (p);
     auto expected = allValues (p);
 
-    const auto block = blockWithXml ("<ZUVOK><PARAM id=\"mix\" value=\"-0.25\"/><PARAM id=\"nope\" value=\"7\"/></ZUVOK>");
+    const auto block = xmlStateBlock ("<ZUVOK><PARAM id=\"mix\" value=\"-0.25\"/><PARAM id=\"nope\" value=\"7\"/></ZUVOK>");
     p.setStateInformation (block.getData(), (int) block.getSize());
 
     auto after = allValues (p);
@@ -181,7 +171,7 @@ TEST (PluginState, valuesThatAreNotFiniteNumbersKeepTheCurrentValue)
 
         const auto xml = std::string ("<ZUVOK><PARAM id=\"mix\" value=\"") + bad + "\"/><PARAM id=\"speed\" value=\"" + bad
                          + "\"/><PARAM id=\"feedback\" value=\"0.25\"/></ZUVOK>";
-        const auto block = blockWithXml (xml);
+        const auto block = xmlStateBlock (xml);
         p.setStateInformation (block.getData(), (int) block.getSize());
 
         auto after = allValues (p);
@@ -190,5 +180,137 @@ TEST (PluginState, valuesThatAreNotFiniteNumbersKeepTheCurrentValue)
         auto expected = before;
         expected[1] = 0.0f;
         EXPECT_EQ (after, expected) << "[" << bad << "]";
+    }
+}
+
+namespace
+{
+std::string rootWithAttributes (size_t count)
+{
+    std::string xml = "<ZUVOK";
+    for (size_t i = 0; i < count; ++i)
+        xml += " a" + std::to_string (i) + "=\"1\"";
+    return xml + "><PARAM id=\"mix\" value=\"1\"/></ZUVOK>";
+}
+
+std::string withChildren (int count)
+{
+    std::string xml = "<ZUVOK><PARAM id=\"mix\" value=\"1\"/>";
+    for (int i = 0; i < count; ++i)
+        xml += "<X/>";
+    return xml + "</ZUVOK>";
+}
+} // namespace
+
+// Documents beyond anything the plug-in writes are refused whole, before the XML reader sees them:
+// nothing changes, not even what a later save writes. Each would otherwise set "mix" to 1.
+TEST (PluginState, documentsBeyondTheBoundsChangeNothing)
+{
+    using namespace zuvok::xml;
+    const std::string hugeValue (maxDocumentBytes, '7');
+
+    juce::MemoryBlock lyingLength = xmlStateBlock ("<ZUVOK><PARAM id=\"mix\" value=\"1\"/></ZUVOK>");
+    const auto longLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) maxDocumentBytes + 1);
+    lyingLength.copyFrom (&longLength, 4, 4); // the length field follows the magic
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    } cases[] = {
+        { "30,000 levels deep (210 KB)", xmlStateBlock (zuvoktest::nestedStateXml (30000)) },
+        { "one level deeper than the bound", xmlStateBlock (zuvoktest::nestedStateXml (maxDepth)) },
+        { "an internal entity used 250 times", xmlStateBlock (zuvoktest::entityStateXml (250, 100 * 1024)) },
+        { "a small entity", xmlStateBlock (zuvoktest::entityStateXml (1, 1)) },
+        { "a DOCTYPE alone", xmlStateBlock ("<!DOCTYPE ZUVOK><ZUVOK><PARAM id=\"mix\" value=\"1\"/></ZUVOK>") },
+        { "an external entity", xmlStateBlock ("<!DOCTYPE ZUVOK [<!ENTITY e SYSTEM \"/etc/passwd\">]><ZUVOK><PARAM id=\"mix\" value=\"1\" n=\"&e;\"/></ZUVOK>") },
+        { "a duplicate value attribute", xmlStateBlock ("<ZUVOK><PARAM id=\"mix\" value=\"1\" value=\"-1\"/></ZUVOK>") },
+        { "a duplicate id attribute", xmlStateBlock ("<ZUVOK><PARAM value=\"1\" id=\"mix\" id=\"speed\"/></ZUVOK>") },
+        { "a duplicate root attribute", xmlStateBlock ("<ZUVOK a=\"1\" a=\"2\"><PARAM id=\"mix\" value=\"1\"/></ZUVOK>") },
+        { "more root attributes than the bound", xmlStateBlock (rootWithAttributes (maxAttributes + 1)) },
+        { "40,000 root attributes", xmlStateBlock (rootWithAttributes (40000)) },
+        { "more elements than the bound", xmlStateBlock (withChildren (maxElements)) },
+        { "200,000 unknown children", xmlStateBlock (withChildren (200000)) },
+        { "an attribute as long as the bound", xmlStateBlock ("<ZUVOK big=\"" + hugeValue + "\"><PARAM id=\"mix\" value=\"1\"/></ZUVOK>") },
+        { "a length field beyond the bound", lyingLength },
+        { "an attribute without a value", xmlStateBlock ("<ZUVOK><PARAM id=\"mix\" value=\"1\" odd/></ZUVOK>") },
+        { "an unterminated attribute value", xmlStateBlock ("<ZUVOK><PARAM id=\"mix\" value=\"1/></ZUVOK>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        ZuvokAudioProcessor p;
+        editAll (p);
+        const auto values = allValues (p);
+        const auto saved = stateOf (p);
+
+        EXPECT_FALSE (p.restoreState (c.block.getData(), (int) c.block.getSize())) << c.name;
+        EXPECT_EQ (allValues (p), values) << c.name;
+        EXPECT_EQ (stateOf (p), saved) << c.name;
+    }
+}
+
+// The bounds leave room: documents at them are taken, and root attributes ride along by design.
+TEST (PluginState, documentsWithinTheBoundsAreTaken)
+{
+    using namespace zuvok::xml;
+    const struct
+    {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        { "nested to the bound", zuvoktest::nestedStateXml (maxDepth - 1) },
+        { "root attributes to the bound", rootWithAttributes (maxAttributes) },
+        { "elements to the bound", withChildren (maxElements - 2) },
+        { "comments, CDATA and single quotes",
+          "<?xml version=\"1.0\"?><!-- <a><b> --><ZUVOK><![CDATA[<c>]]><PARAM id='mix' value = '1'/></ZUVOK>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ZuvokAudioProcessor p;
+        const auto block = xmlStateBlock (c.xml);
+        EXPECT_TRUE (p.restoreState (block.getData(), (int) block.getSize())) << c.name;
+        EXPECT_EQ (plain (p, "mix"), 1.0f) << c.name;
+    }
+
+    ZuvokAudioProcessor p;
+    const auto block = xmlStateBlock (rootWithAttributes (maxAttributes));
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_TRUE (p.apvts.state.hasProperty ("a255"));
+}
+
+// A value outside its range is taken as the parameter takes it, and the saved state says what the
+// parameter holds, also when the clamped value equals the current one and nothing moves.
+TEST (PluginState, outOfRangeValuesAreSavedAsTheParameterHoldsThem)
+{
+    const struct
+    {
+        const char* id;
+        float current;
+        const char* restored;
+        float held;
+    } cases[] = {
+        { "mix", 1.0f, "5", 1.0f },
+        { "mix", -1.0f, "-1e30", -1.0f },
+        { "range", 5.0f, "9", 5.0f },
+        { "jam_mask", 63.0f, "100", 63.0f },
+        { "infinite", 1.0f, "0.7", 1.0f },
+        { "speed", 10.0f, "50", 10.0f },
+        { "mix", 0.0f, "5", 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        ZuvokAudioProcessor p;
+        setPlain (p, c.id, c.current);
+        const auto block = xmlStateBlock (std::string ("<ZUVOK><PARAM id=\"") + c.id + "\" value=\"" + c.restored + "\"/></ZUVOK>");
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_NEAR (plain (p, c.id), c.held, 1e-5f) << c.id << " " << c.restored;
+
+        const auto saved = stateOf (p);
+        auto xml = p.getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_NEAR (xml->getChildByAttribute ("id", c.id)->getDoubleAttribute ("value"), c.held, 1e-5) << c.id << " " << c.restored;
     }
 }
