@@ -1,7 +1,8 @@
-// Host state blocks: whatever the bytes, no crash, no hang, and a refused block changes nothing.
+// Host state blocks, as the VST3 wrapper hands them on (its private-data trailer included): whatever
+// the bytes, no crash, no hang, and a refused block changes nothing, bypass included.
 
 #include "FuzzRig.h"
-#include "ZuvokXml.h"
+#include "ZuvokHostState.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -9,11 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     rig.reset();
     const auto before = rig.values();
 
-    const int length = (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max());
-    auto xml = zuvok::xml::parseStateBlock (data, length);
-    const bool accepted = xml != nullptr && xml->hasTagName ("ZUVOK");
-
-    rig.processor->setStateInformation (data, length);
+    bool bypassSet = false;
+    const bool accepted = zuvok::hoststate::restore (*rig.processor, data, size, [&] (bool) { bypassSet = true; });
+    if (bypassSet && ! accepted)
+    {
+        std::fprintf (stderr, "bypass set by a refused block\n");
+        std::abort();
+    }
     rig.check (accepted, before);
 
     // Whatever was restored must still save.

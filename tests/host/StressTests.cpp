@@ -1,6 +1,7 @@
 // The built bundle under load: many instances, hostile automation, block sizes, rates, layouts and
 // input; and several processes constructing instances while the factory preset files are read.
 
+#include "TemporaryHome.h"
 #include "ZuvokHost.h"
 
 #include <gtest/gtest.h>
@@ -287,12 +288,11 @@ TEST (Stress, twoAudioThreadsDrivingEightInstancesEach)
 }
 
 // A block longer than the announced size, with the dry path alone: each channel must come back as
-// it went in, over the whole block. Disabled while it fails: JUCE 7.0.5's VST3 wrapper inside the
-// bundle copies the host's input into a scratch buffer sized to the announced block, so the left
-// channel's tail is overwritten by the right one and the copy runs past the allocation (valgrind:
-// invalid write after the block allocated in JuceVST3Component::preparePlugin). The stress tests
-// above therefore stay within each instance's announced size. Enable once the bundle copes.
-TEST (Stress, DISABLED_blocksLongerThanAnnouncedKeepEachChannelIntact)
+// it went in, over the whole block. JUCE 7.0.5's VST3 wrapper copies the host's input into scratch
+// buffers sized to the announced block, so the left channel's tail was overwritten by the right one
+// and the copy ran past the allocation; the adjusted wrapper (cmake/ZuvokVst3Wrapper.cmake) cuts
+// such a block into pieces of the announced size.
+TEST (Stress, blocksLongerThanAnnouncedKeepEachChannelIntact)
 {
     auto p = loadZuvok (48000.0, 512, 2, 2);
     ASSERT_NE (p, nullptr);
@@ -320,6 +320,40 @@ TEST (Stress, DISABLED_blocksLongerThanAnnouncedKeepEachChannelIntact)
     }
 }
 
+// The pieces of a longer block are processed as the host would have sent them in announced-size
+// blocks: the same output, sample for sample, with the whole signal path running.
+TEST (Stress, aLongerBlockSoundsLikeTheSameAudioInAnnouncedBlocks)
+{
+    auto whole = loadZuvok (48000.0, 512, 2, 2);
+    auto pieces = loadZuvok (48000.0, 512, 2, 2);
+    ASSERT_TRUE (whole != nullptr && pieces != nullptr);
+    for (auto* p : { whole.get(), pieces.get() })
+    {
+        setPlain (*p, "mix", 0.5);
+        setPlain (*p, "feedback", 0.6);
+        setPlain (*p, "range", 4);
+    }
+
+    constexpr int length = 5 * 512 + 77;
+    juce::AudioBuffer<float> a (2, length);
+    juce::Random random (7);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            a.setSample (ch, i, random.nextFloat() - 0.5f);
+    juce::AudioBuffer<float> b (a);
+
+    process (*whole, a);
+    for (int start = 0; start < length; start += 512)
+    {
+        juce::AudioBuffer<float> block (b.getArrayOfWritePointers(), 2, start, juce::jmin (512, length - start));
+        process (*pieces, block);
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+
 //==================================================================================================
 // Factory preset files under concurrent construction
 
@@ -337,17 +371,6 @@ juce::File presetDirectoryUnder (const juce::File& home)
 {
     return home.getChildFile (".config/PLIMO/ZUVOK/presets");
 }
-
-// Points the preset directory elsewhere for one scope; HOME is read on each construction.
-struct ScopedHome
-{
-    explicit ScopedHome (const juce::File& home) : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
-    {
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-    ~ScopedHome() { setenv ("HOME", previous.toRawUTF8(), 1); }
-    const juce::String previous;
-};
 
 std::unique_ptr<juce::AudioPluginInstance> construct (const juce::PluginDescription& d)
 {

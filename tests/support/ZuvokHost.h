@@ -73,6 +73,27 @@ inline void setPlain (juce::AudioProcessor& p, const juce::String& id, double pl
     }
 }
 
+// The component's own state block as the host keeps it in a project (inside JUCE's host XML).
+inline juce::MemoryBlock componentState (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock hostState, block;
+    p.getStateInformation (hostState);
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            block.fromBase64Encoding (component->getAllSubText());
+    return block;
+}
+
+// Hands the component exactly these bytes, as a host reopening a project does.
+inline void setComponentState (juce::AudioPluginInstance& p, const juce::MemoryBlock& block)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (block.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (xml, hostState);
+    p.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
 // Runs one block through the instance.
 inline void process (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& buffer)
 {
