@@ -1,29 +1,116 @@
 // zuvok-render end to end: real files in, real files out, through the built bundle.
 
+#include "Signals.h"
 #include "ZuvokHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <thread>
+
+extern char** environ;
+
 namespace
 {
+// A command started in the background with its stdout and stderr going to a log file; posix_spawn
+// passes every argument as it is, empty ones too.
+struct Background
+{
+    Background (const juce::StringArray& command, const juce::File& logFile) : log (logFile)
+    {
+        std::vector<char*> argv;
+        for (auto& a : command)
+            argv.push_back (const_cast<char*> (a.toRawUTF8()));
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+        if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+    }
+
+    // The raw wait status, or -1 when the command is still running after `timeoutMs` (then killed).
+    int wait (int timeoutMs = 60000)
+    {
+        int status = -1;
+        for (int waited = 0; pid > 0; waited += 5)
+        {
+            if (waitpid (pid, &status, WNOHANG) == pid)
+                break;
+            if (waited >= timeoutMs)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, nullptr, 0);
+                status = -1;
+                break;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        pid = -1;
+        return status;
+    }
+
+    ~Background()
+    {
+        wait (0);
+        log.deleteFile();
+    }
+
+    const juce::File log;
+    pid_t pid = -1;
+};
+
+juce::File newLogFile()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zuvok-render-test", ".log", false);
+}
+
 struct Run
 {
-    int exitCode;
+    int exitCode; // -1 when it did not end by itself within a minute or died of a signal
     juce::String output;
 };
+
+// Runs a command to its end, with its stdout and stderr.
+Run run (const juce::StringArray& command)
+{
+    Background process (command, newLogFile());
+    if (process.pid <= 0)
+        return { -1, "could not start" };
+    const int status = process.wait();
+    return { WIFEXITED (status) ? WEXITSTATUS (status) : -1, process.log.loadFileAsString() };
+}
 
 Run render (const juce::StringArray& args)
 {
     juce::StringArray command { ZUVOK_RENDER_PATH };
     command.addArray (args);
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return { -1, "could not start" };
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return { (int) process.getExitCode(), output };
+    return run (command);
+}
+
+// The tool under a file size limit (whole KiB), so that writes past it fail as on a full disk.
+Run renderWithFileSizeLimit (juce::int64 limitBytes, const juce::StringArray& args)
+{
+    juce::StringArray command { "/bin/bash", "-c", "trap '' XFSZ; ulimit -f \"$0\"; exec \"$@\"",
+                                juce::String (limitBytes / 1024), ZUVOK_RENDER_PATH };
+    command.addArray (args);
+    return run (command);
 }
 
 struct Audio
@@ -38,8 +125,11 @@ struct Audio
 Audio readWav (const juce::File& file)
 {
     Audio a;
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return a;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
         return a;
     a.rate = reader->sampleRate;
@@ -58,6 +148,94 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate,
                                                                           (unsigned int) buffer.getNumChannels(), 24, {}, 0));
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+// A WAV file's bytes, laid out by hand: a "fmt " chunk with the given fields, then the data
+// chunk declaring `declaredBytes` (its real size when negative), then any trailing chunks.
+juce::MemoryBlock wavBytes (int tag, int channels, int bits, const juce::MemoryBlock& data,
+                            juce::int64 declaredBytes = -1, const juce::MemoryBlock& trailing = {})
+{
+    juce::MemoryOutputStream out;
+    const bool extensible = tag == 0xfffe;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (4 + 8 + (extensible ? 40 : 16) + 8 + data.getSize() + trailing.getSize()));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (extensible ? 40 : 16);
+    out.writeShort ((short) tag);
+    out.writeShort ((short) channels);
+    out.writeInt (48000);
+    out.writeInt (48000 * channels * bits / 8);
+    out.writeShort ((short) (channels * bits / 8));
+    out.writeShort ((short) bits);
+    if (extensible) // IEEE float sub-format
+    {
+        out.writeShort (22);
+        out.writeShort ((short) bits);
+        out.writeInt (0);
+        const juce::uint8 guid[16] = { 3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+        out.write (guid, 16);
+    }
+    out.write ("data", 4);
+    out.writeInt ((int) (juce::uint32) (declaredBytes < 0 ? (juce::int64) data.getSize() : declaredBytes));
+    out << data << trailing;
+    return out.getMemoryBlock();
+}
+
+void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+// Samples as 16-bit little-endian PCM.
+juce::MemoryBlock pcm16 (const std::vector<float>& samples)
+{
+    juce::MemoryOutputStream out;
+    for (auto v : samples)
+        out.writeShort ((short) juce::roundToInt (juce::jlimit (-1.0f, 1.0f, v) * 32767.0f));
+    return out.getMemoryBlock();
+}
+
+// The number of frames in a WAV file, from its header.
+juce::int64 framesIn (const juce::File& file)
+{
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return -1;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    return reader != nullptr ? reader->lengthInSamples : -1;
+}
+
+// Where the sample data of a file with a "data" or "SSND" chunk starts.
+juce::int64 dataStart (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    const auto* raw = static_cast<const char*> (bytes.getData());
+    for (size_t i = 12; i + 8 < bytes.getSize(); ++i)
+    {
+        if (std::memcmp (raw + i, "data", 4) == 0)
+            return (juce::int64) i + 8;
+        if (std::memcmp (raw + i, "SSND", 4) == 0)
+            return (juce::int64) i + 16; // after the offset and block-size words
+    }
+    return -1;
+}
+
+// Cuts a file down to its first `size` bytes.
+void truncateFile (const juce::File& file, juce::int64 size)
+{
+    ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), (off_t) size), 0);
+}
+
+// The files in a directory, by name.
+juce::StringArray namesIn (const juce::File& dir)
+{
+    juce::StringArray names;
+    for (const auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        names.add (f.getFileName());
+    names.sort (false);
+    return names;
 }
 
 struct RenderTool : ::testing::Test
@@ -79,6 +257,17 @@ struct RenderTool : ::testing::Test
     {
         const auto f = file (name);
         EXPECT_EQ (render ({ "--make-demo", f.getFullPathName() }).exitCode, 0);
+        return f;
+    }
+
+    // Mono noise, 24-bit, at 48 kHz.
+    juce::File noiseFile (const char* name, double seconds)
+    {
+        const auto samples = zuvoktest::noise (0.5f, (int) (seconds * 48000.0));
+        juce::AudioBuffer<float> buffer (1, (int) samples.size());
+        buffer.copyFrom (0, 0, samples.data(), (int) samples.size());
+        const auto f = file (name);
+        writeWav (f, buffer, 48000.0);
         return f;
     }
 };
@@ -181,6 +370,10 @@ TEST_F (RenderTool, errorsAreOneLineAndLeaveNoFileBehind)
     const auto out = file ("out.wav");
     const auto text = file ("text.wav");
     text.replaceWithText ("not audio");
+    const auto adpcm = file ("adpcm.wav");
+    writeBytes (adpcm, wavBytes (2, 1, 4, pcm16 (std::vector<float> (100, 0.1f))));
+    const auto fifoPreset = file ("fifo.zuvok");
+    ASSERT_EQ (mkfifo (fifoPreset.getFullPathName().toRawUTF8(), 0644), 0);
 
     struct { juce::StringArray args; const char* says; } cases[] = {
         { { file ("missing.wav").getFullPathName(), out.getFullPathName() }, "no such file" },
@@ -195,6 +388,13 @@ TEST_F (RenderTool, errorsAreOneLineAndLeaveNoFileBehind)
         { { in.getFullPathName(), dir.getChildFile ("missing/out.wav").getFullPathName() }, "cannot write" },
         { { in.getFullPathName() }, "needs an INPUT and an OUTPUT" },
         { { "--frobnicate", in.getFullPathName(), out.getFullPathName() }, "unknown option" },
+        { { "--preset", "", in.getFullPathName(), out.getFullPathName() }, "--preset needs a preset name" },
+        { { "--preset", "/dev/zero", in.getFullPathName(), out.getFullPathName() }, "a character device, not a regular file" },
+        { { "--preset", fifoPreset.getFullPathName(), in.getFullPathName(), out.getFullPathName() }, "a FIFO, not a regular file" },
+        { { adpcm.getFullPathName(), out.getFullPathName() }, "a compressed WAV file" },
+        { { dir.getFullPathName(), out.getFullPathName() }, "a directory, not a regular file" },
+        { { "--jobs", "0", "--out-dir", dir.getFullPathName(), in.getFullPathName() }, "--jobs" },
+        { { "--out-dir", in.getFullPathName(), in.getFullPathName() }, "is not a directory" },
     };
 
     for (const auto& c : cases)
@@ -210,5 +410,450 @@ TEST_F (RenderTool, errorsAreOneLineAndLeaveNoFileBehind)
 
     EXPECT_EQ (in.loadFileAsString(), inBytes);
     // Only the files this test made: no temporary leftovers.
-    EXPECT_EQ (dir.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 2);
+    EXPECT_EQ (namesIn (dir), juce::StringArray ({ "adpcm.wav", "fifo.zuvok", "in.wav", "text.wav" }));
+}
+
+// A header is not trusted: the tool renders the frames the file really holds and says so when
+// that is fewer than declared.
+TEST_F (RenderTool, rendersWhatTheInputReallyHoldsAndSaysWhenItIsShort)
+{
+    const auto samples = std::vector<float> (20, 0.25f);
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File()> make;
+        juce::int64 minFrames, maxFrames; // of the output, rendered without a tail
+        bool warns;
+    };
+
+    const auto cutDemo = [this] (const char* name, double fraction)
+    {
+        const auto f = demo (name);
+        truncateFile (f, (juce::int64) ((double) f.getSize() * fraction));
+        return f;
+    };
+    const auto framesAfterCut = [this] (const char* name, double fraction, int frameBytes)
+    {
+        const auto f = demo (name);
+        const auto size = (juce::int64) ((double) f.getSize() * fraction);
+        const auto frames = (size - dataStart (f)) / frameBytes;
+        f.deleteFile();
+        return frames;
+    };
+
+    const auto wavFrames = framesAfterCut ("probe.wav", 0.5, 3);
+    const auto aiffFrames = framesAfterCut ("probe.aiff", 0.5, 3);
+
+    const Case cases[] = {
+        { "84-byte WAV declaring 2 GB of data",
+          [&] { auto f = file ("liar.wav"); writeBytes (f, wavBytes (1, 1, 16, pcm16 (samples), 2000000000)); return f; },
+          20, 20, true },
+        { "WAV cut inside its data", [&] { return cutDemo ("cut.wav", 0.5); }, wavFrames, wavFrames, true },
+        { "AIFF cut inside its data", [&] { return cutDemo ("cut.aiff", 0.5); }, aiffFrames, aiffFrames, true },
+        { "FLAC cut inside its frames", [&] { return cutDemo ("cut.flac", 0.5); }, 48000, 4 * 48000 - 4096, true },
+        { "complete WAV with a chunk after its data",
+          [&]
+          {
+              juce::MemoryOutputStream list;
+              list.write ("LIST", 4);
+              list.writeInt (4);
+              list.write ("INFO", 4);
+              auto f = file ("whole.wav");
+              writeBytes (f, wavBytes (1, 1, 16, pcm16 (samples), -1, list.getMemoryBlock()));
+              return f;
+          },
+          20, 20, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto in = c.make();
+        const auto out = file ("out.wav");
+        const auto run = render ({ "--preset", "DEFAULT", "--no-tail", in.getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (run.output.contains ("warning: " + in.getFullPathName() + " holds"), c.warns) << run.output;
+
+        const auto result = readWav (out);
+        const auto frames = result.samples.getNumSamples();
+        EXPECT_GE (frames, c.minFrames);
+        EXPECT_LE (frames, c.maxFrames);
+        // What was rendered is the file's sound up to its real end, not padding.
+        ASSERT_GT (frames, 0);
+        EXPECT_GT (result.samples.getMagnitude (0, juce::jmax (0, frames - 200), juce::jmin (frames, 200)), 0.0f);
+        in.deleteFile();
+    }
+}
+
+// A write that fails (a full disk, a file size limit) ends the run with an error; an existing
+// file at the output path stays as it was and nothing else is left behind.
+TEST_F (RenderTool, aFailedWriteLeavesTheExistingOutputAsItWas)
+{
+    const auto in = demo();
+    const auto complete = file ("complete.wav");
+    ASSERT_EQ (render ({ "--preset", "DEFAULT", in.getFullPathName(), complete.getFullPathName() }).exitCode, 0);
+    const auto size = complete.getSize();
+
+    struct Case
+    {
+        const char* name;
+        bool tmpfs;          // a small tmpfs that fills up, else a file size limit
+        juce::int64 missing; // bytes of the complete output that do not fit
+    };
+    const Case cases[] = {
+        { "size limit, fails early", false, size - 64 * 1024 },
+        { "size limit, the last 20000 bytes do not fit", false, 20000 },
+        { "size limit, the last 100 bytes do not fit", false, 100 },
+        { "full tmpfs, fails early", true, size - 256 * 1024 },
+        { "full tmpfs, the last 16 KiB do not fit", true, 16 * 1024 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto outDir = dir.getChildFile ("disk");
+        outDir.createDirectory();
+        const auto room = ((size - c.missing) / 4096) * 4096;
+
+        bool mounted = false;
+        if (c.tmpfs)
+        {
+            const auto options = "size=" + juce::String (room);
+            mounted = mount ("tmpfs", outDir.getFullPathName().toRawUTF8(), "tmpfs", 0, options.toRawUTF8()) == 0;
+            if (! mounted)
+            {
+                std::printf ("[  SKIPPED ] %s: cannot mount a tmpfs here\n", c.name);
+                continue;
+            }
+        }
+
+        const auto out = outDir.getChildFile ("out.wav");
+        out.replaceWithText ("a good file from before");
+        const juce::StringArray args { "--preset", "DEFAULT", in.getFullPathName(), out.getFullPathName() };
+        const auto run = c.tmpfs ? render (args) : renderWithFileSizeLimit (room, args);
+
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains ("error: cannot write " + out.getFullPathName())) << run.output;
+        EXPECT_EQ (out.loadFileAsString(), "a good file from before");
+        EXPECT_EQ (namesIn (outDir), juce::StringArray { "out.wav" });
+
+        if (mounted)
+            umount (outDir.getFullPathName().toRawUTF8());
+        outDir.deleteRecursively();
+    }
+}
+
+// Only regular files are replaced: a device node, FIFO or directory at the output path is refused
+// and left alone. A symbolic link to a regular file is followed.
+TEST_F (RenderTool, refusesOutputsThatAreNotRegularFiles)
+{
+    const auto in = demo();
+    const auto regular = file ("target.wav");
+    regular.replaceWithText ("old");
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const char*)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "FIFO", [] (const char* p) { return mkfifo (p, 0644) == 0; }, "a FIFO, not a regular file" },
+        { "empty directory", [] (const char* p) { return mkdir (p, 0755) == 0; }, "a directory, not a regular file" },
+        { "device node", [] (const char* p) { return mknod (p, S_IFCHR | 0666, makedev (1, 3)) == 0; }, "a character device, not a regular file" },
+        { "link to a directory", [this] (const char* p) { return symlink (dir.getFullPathName().toRawUTF8(), p) == 0; }, "links to a directory" },
+        { "link to nothing", [] (const char* p) { return symlink ("/nonexistent/zuvok", p) == 0; }, "a symbolic link to nothing" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto out = file ("out.wav");
+        const auto path = out.getFullPathName().toRawUTF8();
+        if (! c.make (path))
+        {
+            std::printf ("[  SKIPPED ] %s: cannot make one here\n", c.name);
+            continue;
+        }
+        struct stat before {}, after {};
+        lstat (path, &before);
+
+        const auto run = render ({ "--no-tail", in.getFullPathName(), out.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains (c.says)) << run.output;
+        ASSERT_EQ (lstat (path, &after), 0);
+        EXPECT_EQ (after.st_mode, before.st_mode);
+        EXPECT_EQ (after.st_ino, before.st_ino);
+
+        if (S_ISDIR (after.st_mode))
+            rmdir (path);
+        else
+            unlink (path);
+    }
+
+    const auto link = file ("link.wav");
+    ASSERT_EQ (symlink (regular.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    const auto run = render ({ "--no-tail", in.getFullPathName(), link.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (framesIn (regular), 4 * 48000);
+}
+
+// SIGINT, SIGTERM or SIGHUP in the middle of a render: the run dies of that signal, its temporary
+// files are gone and an existing output is as it was.
+TEST_F (RenderTool, aSignalEndsTheRunAndLeavesNothingBehind)
+{
+    const auto in = noiseFile ("long.wav", 60.0);
+    const auto second = file ("long2.wav");
+    ASSERT_TRUE (in.copyFileTo (second));
+    const auto out = file ("out.wav");
+    const auto outDir = file ("batch");
+
+    struct Case
+    {
+        int signal;
+        bool batch;
+    };
+    const Case cases[] = { { SIGINT, false }, { SIGTERM, false }, { SIGHUP, false }, { SIGTERM, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (strsignal (c.signal)) + (c.batch ? " in a batch of two jobs" : ""));
+        out.replaceWithText ("a good file from before");
+        outDir.createDirectory();
+        const auto before = namesIn (dir);
+
+        juce::StringArray args { "--preset", "ALL BUTTONS IN", "--block", "64" };
+        if (c.batch)
+            args.addArray ({ "--jobs", "2", "--out-dir", outDir.getFullPathName(), in.getFullPathName(), second.getFullPathName() });
+        else
+            args.addArray ({ in.getFullPathName(), out.getFullPathName() });
+
+        args.insert (0, ZUVOK_RENDER_PATH);
+        Background tool (args, newLogFile());
+        ASSERT_GT (tool.pid, 0);
+
+        // Wait for the render to be under way: a temporary file beside the output.
+        const auto writing = [&] { return namesIn (c.batch ? outDir : dir).size() > (c.batch ? 0 : before.size()); };
+        for (int i = 0; i < 20000 && ! writing(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        ASSERT_TRUE (writing());
+
+        kill (tool.pid, c.signal);
+        const int status = tool.wait();
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == c.signal) << status << " " << tool.log.loadFileAsString();
+        EXPECT_EQ (namesIn (dir), before);
+        EXPECT_EQ (namesIn (outDir), juce::StringArray());
+        EXPECT_EQ (out.loadFileAsString(), "a good file from before");
+    }
+}
+
+TEST_F (RenderTool, readsSixtyFourBitFloatWav)
+{
+    const auto samples = zuvoktest::sine (440.0, 0.5, 4800, 48000.0);
+    juce::MemoryOutputStream doubles;
+    for (auto v : samples)
+    {
+        doubles.writeDouble ((double) v);
+        doubles.writeDouble (-0.25);
+    }
+
+    for (int tag : { 3, 0xfffe })
+    {
+        SCOPED_TRACE (tag);
+        const auto in = file ("double.wav");
+        writeBytes (in, wavBytes (tag, 2, 64, doubles.getMemoryBlock()));
+        const auto out = file ("out.wav");
+        const auto run = render ({ "--preset", "DEFAULT", "--no-tail", "--float", in.getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto result = readWav (out);
+        ASSERT_EQ (result.samples.getNumSamples(), (int) samples.size());
+        for (int i = 0; i < (int) samples.size(); ++i)
+        {
+            ASSERT_EQ (result.samples.getSample (0, i), samples[(size_t) i]) << i;
+            ASSERT_EQ (result.samples.getSample (1, i), -0.25f) << i;
+        }
+    }
+}
+
+// A RIFF file cannot describe more than 4 GiB: such an output is refused before any work.
+TEST_F (RenderTool, refusesAnOutputLargerThanAWavFileCanHold)
+{
+    // 716 million frames of 16-bit mono silence, sparse on disk: 4.3 GB as 24-bit stereo.
+    const juce::int64 frames = 716000000;
+    const auto in = file ("huge.wav");
+    writeBytes (in, wavBytes (1, 1, 16, {}, frames * 2));
+    truncateFile (in, in.getSize() + frames * 2);
+
+    const auto out = file ("out.wav");
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto run = render ({ in.getFullPathName(), out.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("more than a WAV file can hold")) << run.output;
+    EXPECT_FALSE (out.exists());
+    std::printf ("refused after %u ms\n", juce::Time::getMillisecondCounter() - started);
+}
+
+// The ends of each range as printed by --list-params are inside it.
+TEST_F (RenderTool, acceptsTheEndsOfEveryRange)
+{
+    const auto in = file ("short.wav");
+    writeBytes (in, wavBytes (1, 1, 16, pcm16 (std::vector<float> (480, 0.1f))));
+
+    for (const auto* assignment : { "speed=0.1", "speed=10", "factor=0.25", "factor=1", "input=-40", "input=25",
+                                    "feedback=-1", "feedback=1", "mix=-1", "mix=1", "width=0", "width=1",
+                                    "jam_mask=-1", "jam_mask=63", "range=0", "range=5" })
+    {
+        const auto run = render ({ "--no-tail", "--set", assignment, in.getFullPathName(), file ("out.wav").getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << assignment << ": " << run.output;
+    }
+}
+
+// The tail appended is the one the plug-in reports to a host, to the frame.
+TEST_F (RenderTool, appendsExactlyTheReportedTail)
+{
+    const auto in = file ("short.wav");
+    juce::AudioBuffer<float> silence (1, 480);
+    silence.clear();
+    writeWav (in, silence, 48000.0);
+
+    struct Case
+    {
+        const char* range;
+        double feedback;
+    };
+    for (const auto& c : { Case { "DOUBLE", 0.0 }, Case { "ECHO LONG", 0.8 }, Case { "ECHO SHORT", 0.8 }, Case { "ECHO LONG", 0.5 } })
+    {
+        SCOPED_TRACE (juce::String (c.range) + ", feedback " + juce::String (c.feedback));
+        auto plugin = zuvoktest::loadZuvok (48000.0, 512, 1, 2);
+        ASSERT_NE (plugin, nullptr);
+        zuvoktest::setPlain (*plugin, "range", (double) juce::StringArray (zuvok::rangeChoices, 6).indexOf (c.range));
+        zuvoktest::setPlain (*plugin, "feedback", c.feedback);
+        const auto reported = std::llround (plugin->getTailLengthSeconds() * 48000.0);
+
+        const auto out = file ("out.wav");
+        const auto run = render ({ "--set", juce::String ("range=") + c.range, "--set", "feedback=" + juce::String (c.feedback),
+                                   in.getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (framesIn (out), 480 + reported);
+    }
+}
+
+// Batch rendering gives each file exactly what rendering it alone gives, with one job or two.
+// "ALL BUTTONS IN" draws random wander steps: each file needs an instance of its own.
+TEST_F (RenderTool, batchOutputsMatchSingleRendersWithOneAndTwoJobs)
+{
+    const juce::Array<juce::File> inputs { demo ("a.wav"), demo ("b.flac"), noiseFile ("c.wav", 1.0) };
+
+    std::map<juce::String, juce::MemoryBlock> alone;
+    for (const auto& in : inputs)
+    {
+        const auto out = file ("alone.wav");
+        const auto run = render ({ "--preset", "ALL BUTTONS IN", in.getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        out.loadFileAsData (alone[in.getFileNameWithoutExtension()]);
+    }
+
+    for (const auto* jobs : { "1", "2" })
+    {
+        SCOPED_TRACE (juce::String ("jobs ") + jobs);
+        const auto outDir = file ("out");
+        juce::StringArray args { "--preset", "ALL BUTTONS IN", "--jobs", jobs, "--out-dir", outDir.getFullPathName() };
+        for (const auto& in : inputs)
+            args.add (in.getFullPathName());
+        const auto run = render (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (run.output, "");
+
+        EXPECT_EQ (namesIn (outDir), juce::StringArray ({ "a.wav", "b.wav", "c.wav" }));
+        for (const auto& [name, bytes] : alone)
+        {
+            juce::MemoryBlock batch;
+            outDir.getChildFile (name + ".wav").loadFileAsData (batch);
+            EXPECT_TRUE (batch == bytes) << name;
+        }
+        outDir.deleteRecursively();
+    }
+}
+
+// Outputs are named after the inputs; a name taken twice, or an output that would be an input,
+// is an error for that file only.
+TEST_F (RenderTool, batchNamesOutputsAfterInputsAndNeverOverwritesOne)
+{
+    const auto sub = file ("sub");
+    sub.createDirectory();
+    const auto x = demo ("x.wav");
+    const auto xAgain = sub.getChildFile ("x.flac");
+    ASSERT_EQ (render ({ "--make-demo", xAgain.getFullPathName() }).exitCode, 0);
+    const auto y = demo ("y.aiff");
+    const auto xBytes = x.loadFileAsString();
+
+    struct Case
+    {
+        const char* name;
+        juce::File outDir;
+        juce::StringArray written, says;
+    };
+    const Case cases[] = {
+        { "a separate directory", file ("out"), { "x.wav", "y.wav" },
+          { xAgain.getFullPathName() + " would be written to " + file ("out/x.wav").getFullPathName()
+            + ", already the output of " + x.getFullPathName() } },
+        { "the inputs' own directory", dir, { "y.wav" },
+          { "the output " + x.getFullPathName() + " would overwrite the input " + x.getFullPathName() } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = namesIn (c.outDir);
+        const auto run = render ({ "--no-tail", "--jobs", "2", "--out-dir", c.outDir.getFullPathName(),
+                                   x.getFullPathName(), xAgain.getFullPathName(), y.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        for (const auto& says : c.says)
+            EXPECT_TRUE (run.output.contains ("error: " + says)) << run.output;
+        EXPECT_TRUE (run.output.contains ("error: 1 of 3 files failed") || run.output.contains ("error: 2 of 3 files failed")) << run.output;
+
+        for (const auto& name : c.written)
+            EXPECT_EQ (framesIn (c.outDir.getChildFile (name)), 4 * 48000) << name;
+        EXPECT_EQ (x.loadFileAsString(), xBytes);
+        c.outDir.getChildFile ("y.wav").deleteFile();
+    }
+}
+
+// One file that fails does not stop the others; the run still ends with an error.
+TEST_F (RenderTool, aFailedFileDoesNotStopTheOthers)
+{
+    const auto good1 = demo ("good1.wav");
+    const auto good2 = demo ("good2.wav");
+    const auto text = file ("text.wav");
+    text.replaceWithText ("not audio");
+    const auto outDir = file ("out");
+
+    const auto run = render ({ "--no-tail", "--jobs", "2", "--out-dir", outDir.getFullPathName(), good1.getFullPathName(),
+                               text.getFullPathName(), file ("missing.wav").getFullPathName(), good2.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("error: cannot read " + text.getFullPathName() + ": not a WAV, AIFF or FLAC file")) << run.output;
+    EXPECT_TRUE (run.output.contains ("error: cannot read " + file ("missing.wav").getFullPathName() + ": no such file")) << run.output;
+    EXPECT_TRUE (run.output.contains ("error: 2 of 4 files failed")) << run.output;
+    EXPECT_EQ (namesIn (outDir), juce::StringArray ({ "good1.wav", "good2.wav" }));
+    EXPECT_EQ (framesIn (outDir.getChildFile ("good1.wav")), 4 * 48000);
+    EXPECT_EQ (framesIn (outDir.getChildFile ("good2.wav")), 4 * 48000);
+}
+
+// On a terminal the batch shows one progress bar, redrawn in place, that ends at 100 %.
+TEST_F (RenderTool, oneProgressBarForTheBatch)
+{
+    const auto a = demo ("a.wav");
+    const auto b = demo ("b.wav");
+    const auto c = demo ("c.wav");
+    const auto command = juce::String (ZUVOK_RENDER_PATH).quoted() + " --jobs 2 --out-dir " + file ("out").getFullPathName().quoted()
+                         + " " + a.getFullPathName().quoted() + " " + b.getFullPathName().quoted() + " " + c.getFullPathName().quoted();
+
+    // script(1) gives the tool a terminal.
+    const auto run = ::run ({ "script", "-qec", command, "/dev/null" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output.length() - run.output.removeCharacters ("\n").length(), 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("\r[")) << run.output;
+    EXPECT_TRUE (run.output.trimEnd().endsWith ("] 100%  3/3 files")) << run.output;
 }

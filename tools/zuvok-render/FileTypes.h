@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+// For messages: what a path that is not a regular file is, and why a system call failed.
+inline juce::String describeFileType (mode_t mode)
+{
+    if (S_ISDIR (mode)) return "a directory";
+    if (S_ISFIFO (mode)) return "a FIFO";
+    if (S_ISCHR (mode)) return "a character device";
+    if (S_ISBLK (mode)) return "a block device";
+    if (S_ISSOCK (mode)) return "a socket";
+    return "a special file";
+}
+
+inline juce::String errorText (int error)
+{
+    return juce::String (std::strerror (error));
+}

@@ -1,0 +1,107 @@
+#include "Options.h"
+
+#include "Failure.h"
+
+const char* const usage =
+    "usage: zuvok-render [options] INPUT OUTPUT.wav\n"
+    "       zuvok-render [options] --out-dir DIR INPUT...\n"
+    "       zuvok-render --list-params [--plugin PATH]\n"
+    "       zuvok-render --make-demo OUTPUT.wav\n"
+    "\n"
+    "Renders INPUT (WAV, AIFF or FLAC) through ZUVOK.vst3 into a stereo WAV file at the input's\n"
+    "sample rate, followed by the plug-in's tail.\n"
+    "\n"
+    "options:\n"
+    "  --plugin PATH      the ZUVOK.vst3 bundle (default: the one built with this tool,\n"
+    "                     else ~/.vst3/ZUVOK.vst3)\n"
+    "  --preset P         a factory preset name (\"ALL BUTTONS IN\") or a .zuvok file\n"
+    "  --set ID=VALUE     a parameter's plain value, e.g. --set mix=0.5 --set range=\"ECHO LONG\"\n"
+    "                     (repeatable; applied after --preset)\n"
+    "  --float            write 32-bit float samples (default: 24-bit integer)\n"
+    "  --block N          block size in samples, 1..65536 (default 512)\n"
+    "  --no-tail          stop at the end of the input\n"
+    "  --out-dir DIR      render every INPUT into DIR as NAME.wav (NAME: the input's name\n"
+    "                     without its extension); DIR is created if missing\n"
+    "  --jobs N           render up to N files at once, 1..64 (default 1)\n"
+    "  --list-params      print the parameters: ID, name, range, default\n"
+    "  --make-demo FILE   write a short generated demo input (.wav, .aiff or .flac) and exit\n";
+
+juce::File argumentFile (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+namespace
+{
+int wholeNumber (const juce::String& option, const juce::String& text, int min, int max)
+{
+    const bool valid = text.isNotEmpty() && text.length() <= 6 && text.containsOnly ("0123456789")
+                       && text.getIntValue() >= min && text.getIntValue() <= max;
+    if (! valid)
+        fail (option + " takes a whole number from " + juce::String (min) + " to " + juce::String (max)
+              + ", not \"" + text + "\"");
+    return text.getIntValue();
+}
+} // namespace
+
+Options parseOptions (const juce::StringArray& args)
+{
+    Options o;
+    juce::StringArray positional;
+    bool optionsEnded = false;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const auto next = [&]
+        {
+            if (i + 1 >= args.size())
+                fail (a + " needs a value");
+            return args[++i];
+        };
+
+        if (optionsEnded || (! a.startsWith ("--") && a != "-h")) positional.add (a);
+        else if (a == "--") optionsEnded = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--plugin") o.plugin = argumentFile (next());
+        else if (a == "--preset")
+        {
+            o.preset = next();
+            if (o.preset.trim().isEmpty())
+                fail ("--preset needs a preset name or a .zuvok file, not an empty text");
+        }
+        else if (a == "--set") o.sets.add (next());
+        else if (a == "--float") o.floatOutput = true;
+        else if (a == "--no-tail") o.tail = false;
+        else if (a == "--list-params") o.listParams = true;
+        else if (a == "--make-demo") o.demo = argumentFile (next());
+        else if (a == "--block") o.blockSize = wholeNumber (a, next(), 1, 65536);
+        else if (a == "--jobs") o.jobs = wholeNumber (a, next(), 1, 64);
+        else if (a == "--out-dir")
+        {
+            const auto dir = next();
+            if (dir.isEmpty())
+                fail ("--out-dir needs a directory");
+            o.outDir = argumentFile (dir);
+        }
+        else fail ("unknown option " + a);
+    }
+
+    if (o.help || o.listParams || o.demo != juce::File())
+        return o;
+
+    if (o.isBatch())
+    {
+        if (positional.isEmpty())
+            fail ("--out-dir needs at least one INPUT file");
+        for (const auto& p : positional)
+            o.inputs.add (argumentFile (p));
+        return o;
+    }
+
+    if (positional.size() != 2)
+        fail ("needs an INPUT and an OUTPUT file, or --out-dir DIR and INPUT files (see --help)");
+    o.inputs.add (argumentFile (positional[0]));
+    o.output = argumentFile (positional[1]);
+    return o;
+}

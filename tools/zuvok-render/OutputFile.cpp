@@ -1,0 +1,199 @@
+#include "OutputFile.h"
+
+#include "Failure.h"
+#include "FileTypes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// The file a write to `path` should replace, following a symbolic link to its target, or a
+// Failure when that is anything but a regular file: a device, FIFO or directory is never replaced.
+juce::File regularFileTarget (const juce::File& path)
+{
+    const auto name = path.getFullPathName();
+    struct stat info {};
+    if (lstat (name.toRawUTF8(), &info) != 0)
+    {
+        if (errno == ENOENT)
+            return path;
+        fail ("cannot write " + name + ": " + errorText (errno));
+    }
+
+    if (S_ISLNK (info.st_mode))
+    {
+        if (stat (name.toRawUTF8(), &info) != 0)
+            fail ("cannot write " + name + ": a symbolic link to nothing");
+        if (! S_ISREG (info.st_mode))
+            fail ("cannot write " + name + ": it links to " + describeFileType (info.st_mode) + ", not a regular file");
+        char resolved[PATH_MAX];
+        if (realpath (name.toRawUTF8(), resolved) == nullptr)
+            fail ("cannot write " + name + ": " + errorText (errno));
+        return juce::File (juce::String::fromUTF8 (resolved));
+    }
+
+    if (! S_ISREG (info.st_mode))
+        fail ("cannot write " + name + ": it is " + describeFileType (info.st_mode) + ", not a regular file");
+    return path;
+}
+
+// RIFF sizes are 32 bits: with its header the file must stay below 4 GiB.
+constexpr juce::int64 wavSizeLimit = 0xffffffffLL - 4096;
+} // namespace
+
+// The writer's stream: buffers, and remembers the first failed system call instead of losing it.
+struct WavOutput::Sink : juce::OutputStream
+{
+    Sink (int fileDescriptor, int& errorOut) : fd (fileDescriptor), error (errorOut) { buffer.reserve (bufferSize); }
+    ~Sink() override { drain(); }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        buffer.insert (buffer.end(), bytes, bytes + numBytes);
+        position += (juce::int64) numBytes;
+        return buffer.size() < bufferSize ? error == 0 : drain();
+    }
+
+    void flush() override { drain(); }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (! drain())
+            return false;
+        if (lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
+            return record (errno);
+        position = newPosition;
+        return true;
+    }
+
+    juce::int64 getPosition() override { return position; }
+
+private:
+    static constexpr size_t bufferSize = 1 << 16;
+
+    bool drain()
+    {
+        size_t done = 0;
+        while (done < buffer.size() && error == 0)
+        {
+            const auto n = ::write (fd, buffer.data() + done, buffer.size() - done);
+            if (n > 0)
+                done += (size_t) n;
+            else if (n == 0)
+                record (EIO);
+            else if (errno != EINTR)
+                record (errno);
+        }
+        buffer.clear();
+        return error == 0;
+    }
+
+    bool record (int e)
+    {
+        if (error == 0)
+            error = e;
+        return false;
+    }
+
+    int fd;
+    int& error;
+    juce::int64 position = 0;
+    std::vector<char> buffer;
+};
+
+WavOutput::WavOutput (const juce::File& path, double sampleRate, int numChannels, bool floatSamples, juce::int64 numFrames)
+    : target (regularFileTarget (path))
+{
+    const int bits = floatSamples ? 32 : 24;
+    const auto dataBytes = numFrames * numChannels * (bits / 8);
+    if (dataBytes > wavSizeLimit)
+        fail ("cannot write " + path.getFullPathName() + ": " + juce::String (numFrames) + " frames need "
+              + juce::String ((double) dataBytes / (1 << 30), 2) + " GiB, more than a WAV file can hold (4 GiB)");
+
+    // Created with the usual permissions (umask), or the permissions of the file it replaces.
+    struct stat existing {};
+    const bool replaces = stat (target.getFullPathName().toRawUTF8(), &existing) == 0;
+    juce::Random random;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt)
+    {
+        temporary = target.getSiblingFile (target.getFileName() + "." + juce::String::toHexString (random.nextInt()) + ".part");
+        fd = open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            fail ("cannot write " + path.getFullPathName() + ": " + errorText (errno));
+    }
+    if (fd < 0)
+        fail ("cannot write " + path.getFullPathName() + ": no free temporary name beside it");
+    if (replaces)
+        fchmod (fd, existing.st_mode & 07777);
+
+    juce::WavAudioFormat wav;
+    auto sink = std::make_unique<Sink> (fd, firstError);
+    writer.reset (wav.createWriterFor (sink.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
+    if (writer == nullptr)
+    {
+        discard();
+        fail ("cannot write " + path.getFullPathName() + ": no WAV writer for this format");
+    }
+    sink.release(); // the writer owns it now
+}
+
+WavOutput::~WavOutput()
+{
+    discard();
+}
+
+void WavOutput::write (const juce::AudioBuffer<float>& buffer, int numFrames)
+{
+    if (! writer->writeFromAudioSampleBuffer (buffer, 0, numFrames) || firstError != 0)
+        failWith (firstError != 0 ? firstError : EIO);
+}
+
+void WavOutput::commit()
+{
+    writer.reset(); // writes the final header and drains the stream
+
+    if (firstError != 0)
+        failWith (firstError);
+    if (fsync (fd) != 0)
+        failWith (errno);
+    const int closing = fd;
+    fd = -1;
+    if (close (closing) != 0)
+        failWith (errno);
+    if (rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        failWith (errno);
+    temporary = juce::File();
+
+    // The rename itself reaches the disk with the directory.
+    const int dir = open (target.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0)
+    {
+        fsync (dir);
+        close (dir);
+    }
+}
+
+void WavOutput::failWith (int error) const
+{
+    fail ("cannot write " + target.getFullPathName() + ": " + errorText (error));
+}
+
+void WavOutput::discard() noexcept
+{
+    writer.reset();
+    if (fd >= 0)
+        close (fd);
+    fd = -1;
+    if (temporary != juce::File())
+        unlink (temporary.getFullPathName().toRawUTF8());
+    temporary = juce::File();
+}

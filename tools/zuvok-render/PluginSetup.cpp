@@ -1,0 +1,209 @@
+#include "PluginSetup.h"
+
+#include "Failure.h"
+#include "FileTypes.h"
+#include "Options.h"
+#include "ZuvokParameters.h"
+#include "ZuvokXml.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+juce::File bundleToLoad (const juce::File& chosen)
+{
+    if (chosen != juce::File())
+        return chosen;
+    const auto built = juce::File (ZUVOK_BUILT_BUNDLE_BINARY_DIR).getParentDirectory().getParentDirectory();
+    if (built.isDirectory())
+        return built;
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/ZUVOK.vst3");
+}
+
+juce::PluginDescription describePlugin (const juce::File& bundle)
+{
+    if (! bundle.exists())
+        fail ("no plug-in at " + bundle.getFullPathName());
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    if (types.isEmpty())
+        fail ("no VST3 plug-in found in " + bundle.getFullPathName());
+    return *types[0];
+}
+
+std::unique_ptr<juce::AudioPluginInstance> createPlugin (juce::AudioPluginFormat& format, const juce::PluginDescription& description,
+                                                         double sampleRate, int blockSize)
+{
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+    if (instance == nullptr)
+        fail ("could not load " + description.fileOrIdentifier + ": " + error);
+    if (instance->getParameters().size() < zuvok::numParameters)
+        fail (description.fileOrIdentifier + " is not ZUVOK");
+    return instance;
+}
+
+namespace
+{
+juce::String plainRange (const zuvok::ParameterSpec& info)
+{
+    if (info.kind == zuvok::ParameterKind::toggle)
+        return "0 or 1";
+    if (info.kind == zuvok::ParameterKind::choice)
+        return "0..5 or a choice name";
+    const int decimals = info.kind == zuvok::ParameterKind::integer ? 0 : 2;
+    return juce::String (info.min, decimals) + ".." + juce::String (info.max, decimals);
+}
+
+// A plain value for a parameter, or the reason it is refused. The range is checked in the
+// parameter's own single precision, so its printed ends (0.1 for "speed") are inside it.
+float plainValueFor (const zuvok::ParameterSpec& info, const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (info.kind == zuvok::ParameterKind::choice)
+        for (int i = 0; i < 6; ++i)
+            if (trimmed.equalsIgnoreCase (zuvok::rangeChoices[i]))
+                return (float) i;
+
+    const bool numeric = trimmed.isNotEmpty()
+                         && trimmed.containsOnly ("0123456789.-+eE")
+                         && std::isfinite (trimmed.getDoubleValue());
+    if (! numeric)
+        fail ("\"" + text + "\" is not a value for " + info.id + " (" + plainRange (info) + ")");
+
+    const auto value = (float) trimmed.getDoubleValue();
+    if (! (value >= info.min && value <= info.max))
+        fail (trimmed + " is out of range for " + info.id + " (" + plainRange (info) + ")");
+    return value;
+}
+
+std::pair<int, float> assignment (const juce::String& text)
+{
+    if (! text.contains ("="))
+        fail ("--set takes ID=VALUE, not \"" + text + "\"");
+
+    const auto id = text.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto* info = zuvok::findParameterSpec (id.toRawUTF8());
+    if (info == nullptr)
+        fail ("unknown parameter ID \"" + id + "\" (see --list-params)");
+
+    const auto plain = plainValueFor (*info, text.fromFirstOccurrenceOf ("=", false, false));
+    return { zuvok::parameterIndex (info->id), zuvok::normalise (*info, plain) };
+}
+
+// Far above any preset the plug-in writes (about a kilobyte).
+constexpr juce::int64 presetSizeLimit = 1 << 20;
+
+// A preset file's text. Only regular files are read, opened so that a FIFO cannot block, and
+// only up to a size no preset comes near.
+juce::String readPresetText (const juce::File& file)
+{
+    const auto name = file.getFullPathName();
+    const auto refuse = [&] (const juce::String& why) { fail ("cannot read preset " + name + ": " + why); };
+
+    const int fd = open (name.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        refuse (errorText (errno));
+
+    juce::MemoryBlock bytes;
+    struct stat info {};
+    juce::String problem;
+    if (fstat (fd, &info) != 0)
+        problem = errorText (errno);
+    else if (! S_ISREG (info.st_mode))
+        problem = "it is " + describeFileType (info.st_mode) + ", not a regular file";
+    else if (info.st_size > presetSizeLimit)
+        problem = juce::String (info.st_size) + " bytes is far too large for a preset";
+    else
+    {
+        bytes.setSize ((size_t) info.st_size + 1);
+        size_t got = 0;
+        while (got < bytes.getSize())
+        {
+            const auto n = read (fd, static_cast<char*> (bytes.getData()) + got, bytes.getSize() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                problem = errorText (errno);
+            if (n <= 0)
+                break;
+            got += (size_t) n;
+        }
+        if (got > (size_t) info.st_size)
+            problem = "it grew while being read";
+        bytes.setSize (got);
+    }
+    close (fd);
+
+    if (problem.isNotEmpty())
+        refuse (problem);
+    return bytes.toString();
+}
+
+juce::File presetFile (const juce::String& preset)
+{
+    const auto asFile = argumentFile (preset);
+    if (asFile.existsAsFile())
+        return asFile;
+
+    // Factory presets live where the plug-in installs them on load.
+    const auto dir = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("PLIMO/ZUVOK/presets");
+    for (const auto& f : dir.findChildFiles (juce::File::findFiles, false, "*.zuvok"))
+        if (f.getFileNameWithoutExtension().equalsIgnoreCase (preset))
+            return f;
+
+    fail ("no preset file or preset named \"" + preset + "\"");
+}
+} // namespace
+
+ParameterValues resolveSettings (const juce::String& preset, const juce::StringArray& assignments)
+{
+    ParameterValues values;
+
+    if (preset.isNotEmpty())
+    {
+        const auto file = presetFile (preset);
+        auto xml = zuvok::xml::parseText (readPresetText (file));
+        if (xml == nullptr || ! xml->hasTagName ("ZUVOK"))
+            fail (file.getFullPathName() + " is not a ZUVOK preset");
+
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto* info = zuvok::findParameterSpec (param->getStringAttribute ("id").toRawUTF8());
+            const auto value = (float) param->getDoubleAttribute ("value", info != nullptr ? info->defaultValue : 0.0f);
+            // As the plug-in treats its presets: unknown IDs and values that are not numbers are skipped.
+            if (info != nullptr && std::isfinite (value))
+                values.emplace_back (zuvok::parameterIndex (info->id), zuvok::normalise (*info, juce::jlimit (info->min, info->max, value)));
+        }
+    }
+
+    for (const auto& s : assignments)
+        values.push_back (assignment (s));
+    return values;
+}
+
+void applySettings (juce::AudioPluginInstance& plugin, const ParameterValues& values)
+{
+    for (const auto& [index, normalised] : values)
+        plugin.getParameters()[index]->setValue (normalised);
+}
+
+void listParameters (juce::AudioPluginInstance& plugin)
+{
+    std::printf ("%-11s %-16s %-22s %s\n", "ID", "NAME", "RANGE", "DEFAULT");
+    for (int i = 0; i < zuvok::numParameters; ++i)
+    {
+        const auto& info = zuvok::parameterSpecs[i];
+        auto* param = plugin.getParameters()[i];
+        const auto defaultText = param->getText (param->getDefaultValue(), 64);
+        std::printf ("%-11s %-16s %-22s %s (%s)\n", info.id, param->getName (64).toRawUTF8(),
+                     plainRange (info).toRawUTF8(), juce::String (info.defaultValue).toRawUTF8(),
+                     defaultText.toRawUTF8());
+    }
+}

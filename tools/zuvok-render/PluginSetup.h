@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The plug-in side of a render: finding and loading the bundle, and the parameter values a
+// --preset and the --set options give it. Everything here runs on the message thread.
+
+// The bundle --plugin names, or the one built beside this tool, else ~/.vst3/ZUVOK.vst3.
+juce::File bundleToLoad (const juce::File& chosen);
+
+// The bundle's plug-in, or a Failure.
+juce::PluginDescription describePlugin (const juce::File& bundle);
+
+// A new instance that is ZUVOK, or a Failure.
+std::unique_ptr<juce::AudioPluginInstance> createPlugin (juce::AudioPluginFormat& format, const juce::PluginDescription& description,
+                                                         double sampleRate, int blockSize);
+
+// Normalised values by parameter index, in the order they are applied.
+using ParameterValues = std::vector<std::pair<int, float>>;
+
+// What --preset (a .zuvok file or a preset name) and then each --set ID=VALUE ask for; a Failure
+// names the first thing that is refused. Factory presets are the files the plug-in writes into
+// the user's preset folder when it is created, so one instance must exist before this runs.
+ParameterValues resolveSettings (const juce::String& preset, const juce::StringArray& assignments);
+
+void applySettings (juce::AudioPluginInstance& plugin, const ParameterValues& values);
+
+void listParameters (juce::AudioPluginInstance& plugin);

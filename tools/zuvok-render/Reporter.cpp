@@ -1,0 +1,82 @@
+#include "Reporter.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <numeric>
+
+Reporter::Reporter (const std::vector<FileProgress*>& f, const std::vector<juce::int64>& w)
+    : files (f), weights (w), shown (! files.empty() && isatty (STDERR_FILENO))
+{
+    if (shown)
+        startTimer (100);
+}
+
+Reporter::~Reporter()
+{
+    stopTimer();
+    if (shown)
+    {
+        draw();
+        std::fprintf (stderr, "\n");
+    }
+}
+
+void Reporter::error (const juce::String& message)
+{
+    say ("error", message);
+}
+
+void Reporter::warning (const juce::String& message)
+{
+    say ("warning", message);
+}
+
+void Reporter::fileFinished()
+{
+    ++finished;
+}
+
+void Reporter::say (const char* kind, const juce::String& message)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    if (barOnScreen)
+        std::fprintf (stderr, "\r\033[K");
+    barOnScreen = false;
+    lastPercent = -1;
+    std::fprintf (stderr, "zuvok-render: %s: %s\n", kind, message.toRawUTF8());
+    std::fflush (stderr);
+}
+
+void Reporter::timerCallback()
+{
+    draw();
+}
+
+void Reporter::draw()
+{
+    double weighted = 0.0;
+    const auto totalWeight = (double) juce::jmax ((juce::int64) 1, std::accumulate (weights.begin(), weights.end(), (juce::int64) 0));
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        const auto total = files[i]->total.load();
+        if (total > 0)
+            weighted += (double) weights[i] * (double) juce::jmin (files[i]->done.load(), total) / (double) total;
+    }
+
+    const int percent = juce::jlimit (0, 100, (int) (100.0 * weighted / totalWeight));
+    const std::lock_guard<std::mutex> guard (lock);
+    if (percent == lastPercent && finished == lastFinished)
+        return;
+    lastPercent = percent;
+    lastFinished = finished;
+
+    const int filled = percent * 40 / 100;
+    juce::String line = "\r[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString ("-", 40 - filled)
+                        + "] " + juce::String (percent).paddedLeft (' ', 3) + "%";
+    if (files.size() > 1)
+        line << "  " << lastFinished << "/" << (int) files.size() << " files";
+    std::fprintf (stderr, "%s", line.toRawUTF8());
+    std::fflush (stderr);
+    barOnScreen = true;
+}

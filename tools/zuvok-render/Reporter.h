@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Render.h"
+
+#include <mutex>
+
+// Everything a run says on stderr: one-line errors and warnings from any thread, and on a
+// terminal one progress bar for the whole run, redrawn on the message thread.
+class Reporter : private juce::Timer
+{
+public:
+    // Progress is weighted by each input's size in bytes.
+    Reporter (const std::vector<FileProgress*>& files, const std::vector<juce::int64>& weights);
+    ~Reporter() override;
+
+    void error (const juce::String& message);
+    void warning (const juce::String& message);
+    void fileFinished();
+
+    Reporter (const Reporter&) = delete;
+    Reporter& operator= (const Reporter&) = delete;
+
+private:
+    void timerCallback() override;
+    void say (const char* kind, const juce::String& message);
+    void draw();
+
+    std::vector<FileProgress*> files;
+    std::vector<juce::int64> weights;
+    std::atomic<int> finished { 0 };
+    std::mutex lock;
+    const bool shown;
+    int lastPercent = -1, lastFinished = -1;
+    bool barOnScreen = false;
+};
