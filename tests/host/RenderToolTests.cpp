@@ -374,6 +374,8 @@ TEST_F (RenderTool, errorsAreOneLineAndLeaveNoFileBehind)
     writeBytes (adpcm, wavBytes (2, 1, 4, pcm16 (std::vector<float> (100, 0.1f))));
     const auto fifoPreset = file ("fifo.zuvok");
     ASSERT_EQ (mkfifo (fifoPreset.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto deepPreset = file ("deep.zuvok");
+    deepPreset.replaceWithText ("<ZUVOK>" + juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000) + "</ZUVOK>");
 
     struct { juce::StringArray args; const char* says; } cases[] = {
         { { file ("missing.wav").getFullPathName(), out.getFullPathName() }, "no such file" },
@@ -391,6 +393,7 @@ TEST_F (RenderTool, errorsAreOneLineAndLeaveNoFileBehind)
         { { "--preset", "", in.getFullPathName(), out.getFullPathName() }, "--preset needs a preset name" },
         { { "--preset", "/dev/zero", in.getFullPathName(), out.getFullPathName() }, "a character device, not a regular file" },
         { { "--preset", fifoPreset.getFullPathName(), in.getFullPathName(), out.getFullPathName() }, "a FIFO, not a regular file" },
+        { { "--preset", deepPreset.getFullPathName(), in.getFullPathName(), out.getFullPathName() }, "not a ZUVOK preset" },
         { { adpcm.getFullPathName(), out.getFullPathName() }, "a compressed WAV file" },
         { { dir.getFullPathName(), out.getFullPathName() }, "a directory, not a regular file" },
         { { "--jobs", "0", "--out-dir", dir.getFullPathName(), in.getFullPathName() }, "--jobs" },
@@ -410,7 +413,7 @@ TEST_F (RenderTool, errorsAreOneLineAndLeaveNoFileBehind)
 
     EXPECT_EQ (in.loadFileAsString(), inBytes);
     // Only the files this test made: no temporary leftovers.
-    EXPECT_EQ (namesIn (dir), juce::StringArray ({ "adpcm.wav", "fifo.zuvok", "in.wav", "text.wav" }));
+    EXPECT_EQ (namesIn (dir), juce::StringArray ({ "adpcm.wav", "deep.zuvok", "fifo.zuvok", "in.wav", "text.wav" }));
 }
 
 // A header is not trusted: the tool renders the frames the file really holds and says so when
@@ -695,19 +698,22 @@ TEST_F (RenderTool, refusesAnOutputLargerThanAWavFileCanHold)
     std::printf ("refused after %u ms\n", juce::Time::getMillisecondCounter() - started);
 }
 
-// The ends of each range as printed by --list-params are inside it.
+// The ends of each range as printed by --list-params are inside it. One run takes them all: the
+// first value refused would end it with an error naming that value.
 TEST_F (RenderTool, acceptsTheEndsOfEveryRange)
 {
     const auto in = file ("short.wav");
     writeBytes (in, wavBytes (1, 1, 16, pcm16 (std::vector<float> (480, 0.1f))));
 
+    juce::StringArray args { "--no-tail" };
     for (const auto* assignment : { "speed=0.1", "speed=10", "factor=0.25", "factor=1", "input=-40", "input=25",
                                     "feedback=-1", "feedback=1", "mix=-1", "mix=1", "width=0", "width=1",
                                     "jam_mask=-1", "jam_mask=63", "range=0", "range=5" })
-    {
-        const auto run = render ({ "--no-tail", "--set", assignment, in.getFullPathName(), file ("out.wav").getFullPathName() });
-        EXPECT_EQ (run.exitCode, 0) << assignment << ": " << run.output;
-    }
+        args.addArray ({ "--set", assignment });
+    args.addArray ({ in.getFullPathName(), file ("out.wav").getFullPathName() });
+
+    const auto run = render (args);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
 }
 
 // The tail appended is the one the plug-in reports to a host, to the frame.

@@ -6,12 +6,8 @@
 #include "ZuvokParameters.h"
 #include "ZuvokXml.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 juce::File bundleToLoad (const juce::File& chosen)
 {
@@ -97,53 +93,17 @@ std::pair<int, float> assignment (const juce::String& text)
     return { zuvok::parameterIndex (info->id), zuvok::normalise (*info, plain) };
 }
 
-// Far above any preset the plug-in writes (about a kilobyte).
-constexpr juce::int64 presetSizeLimit = 1 << 20;
-
-// A preset file's text. Only regular files are read, opened so that a FIFO cannot block, and
-// only up to a size no preset comes near.
-juce::String readPresetText (const juce::File& file)
+// Why a preset file was not read (the plug-in's own reader says only that it was not).
+juce::String whyNotRead (const juce::File& file)
 {
-    const auto name = file.getFullPathName();
-    const auto refuse = [&] (const juce::String& why) { fail ("cannot read preset " + name + ": " + why); };
-
-    const int fd = open (name.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        refuse (errorText (errno));
-
-    juce::MemoryBlock bytes;
     struct stat info {};
-    juce::String problem;
-    if (fstat (fd, &info) != 0)
-        problem = errorText (errno);
-    else if (! S_ISREG (info.st_mode))
-        problem = "it is " + describeFileType (info.st_mode) + ", not a regular file";
-    else if (info.st_size > presetSizeLimit)
-        problem = juce::String (info.st_size) + " bytes is far too large for a preset";
-    else
-    {
-        bytes.setSize ((size_t) info.st_size + 1);
-        size_t got = 0;
-        while (got < bytes.getSize())
-        {
-            const auto n = read (fd, static_cast<char*> (bytes.getData()) + got, bytes.getSize() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                problem = errorText (errno);
-            if (n <= 0)
-                break;
-            got += (size_t) n;
-        }
-        if (got > (size_t) info.st_size)
-            problem = "it grew while being read";
-        bytes.setSize (got);
-    }
-    close (fd);
-
-    if (problem.isNotEmpty())
-        refuse (problem);
-    return bytes.toString();
+    if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return errorText (errno);
+    if (! S_ISREG (info.st_mode))
+        return "it is " + describeFileType (info.st_mode) + ", not a regular file";
+    if ((size_t) info.st_size > zuvok::xml::maxDocumentBytes)
+        return juce::String ((juce::int64) info.st_size) + " bytes is far too large for a preset";
+    return "not a ZUVOK preset";
 }
 
 juce::File presetFile (const juce::String& preset)
@@ -169,9 +129,9 @@ ParameterValues resolveSettings (const juce::String& preset, const juce::StringA
     if (preset.isNotEmpty())
     {
         const auto file = presetFile (preset);
-        auto xml = zuvok::xml::parseText (readPresetText (file));
+        const auto xml = zuvok::xml::parseFile (file);
         if (xml == nullptr || ! xml->hasTagName ("ZUVOK"))
-            fail (file.getFullPathName() + " is not a ZUVOK preset");
+            fail ("cannot use preset " + file.getFullPathName() + ": " + (xml == nullptr ? whyNotRead (file) : "not a ZUVOK preset"));
 
         for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
         {
