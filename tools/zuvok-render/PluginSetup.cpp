@@ -13,10 +13,18 @@ juce::File bundleToLoad (const juce::File& chosen)
 {
     if (chosen != juce::File())
         return chosen;
-    const auto built = juce::File (ZUVOK_BUILT_BUNDLE_BINARY_DIR).getParentDirectory().getParentDirectory();
-    if (built.isDirectory())
-        return built;
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/ZUVOK.vst3");
+
+    // The bundle built beside this tool, then where Linux hosts look for VST3 plug-ins.
+    const juce::File places[] = {
+        juce::File (ZUVOK_BUILT_BUNDLE_BINARY_DIR).getParentDirectory().getParentDirectory(),
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/ZUVOK.vst3"),
+        juce::File ("/usr/local/lib/vst3/ZUVOK.vst3"),
+        juce::File ("/usr/lib/vst3/ZUVOK.vst3"),
+    };
+    for (const auto& place : places)
+        if (place.isDirectory())
+            return place;
+    fail ("no ZUVOK.vst3 in ~/.vst3, /usr/local/lib/vst3 or /usr/lib/vst3 (choose one with --plugin)");
 }
 
 juce::PluginDescription describePlugin (const juce::File& bundle)

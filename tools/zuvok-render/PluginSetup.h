@@ -5,7 +5,8 @@
 // The plug-in side of a render: finding and loading the bundle, and the parameter values a
 // --preset and the --set options give it. Everything here runs on the message thread.
 
-// The bundle --plugin names, or the one built beside this tool, else ~/.vst3/ZUVOK.vst3.
+// The bundle --plugin names, or the one built beside this tool, else the first ZUVOK.vst3 in
+// ~/.vst3, /usr/local/lib/vst3 and /usr/lib/vst3.
 juce::File bundleToLoad (const juce::File& chosen);
 
 // The bundle's plug-in, or a Failure.
