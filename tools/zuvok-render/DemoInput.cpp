@@ -1,6 +1,7 @@
 #include "DemoInput.h"
 
 #include "Failure.h"
+#include "OutputFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -32,14 +33,7 @@ void writeDemoInput (const juce::File& file)
     if (format == nullptr)
         fail ("cannot write " + file.getFullPathName() + ": unknown audio file extension");
 
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        fail ("cannot write " + file.getFullPathName());
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), rate, 1, 24, {}, 0));
-    if (writer == nullptr)
-        fail ("cannot write " + file.getFullPathName());
-    stream.release();
-    if (! writer->writeFromAudioSampleBuffer (buffer, 0, length))
-        fail ("cannot write " + file.getFullPathName());
+    AudioOutput output (file, *format, rate, 1, 24, length);
+    output.write (buffer, length);
+    output.commit();
 }

@@ -45,12 +45,12 @@ juce::File regularFileTarget (const juce::File& path)
     return path;
 }
 
-// RIFF sizes are 32 bits: with its header the file must stay below 4 GiB.
-constexpr juce::int64 wavSizeLimit = 0xffffffffLL - 4096;
+// RIFF and AIFF sizes are 32 bits: with its header the file must stay below 4 GiB.
+constexpr juce::int64 sizeLimit32 = 0xffffffffLL - 4096;
 } // namespace
 
 // The writer's stream: buffers, and remembers the first failed system call instead of losing it.
-struct WavOutput::Sink : juce::OutputStream
+struct AudioOutput::Sink : juce::OutputStream
 {
     Sink (int fileDescriptor, int& errorOut) : fd (fileDescriptor), error (errorOut) { buffer.reserve (bufferSize); }
     ~Sink() override { drain(); }
@@ -110,14 +110,16 @@ private:
     std::vector<char> buffer;
 };
 
-WavOutput::WavOutput (const juce::File& path, double sampleRate, int numChannels, bool floatSamples, juce::int64 numFrames)
+AudioOutput::AudioOutput (const juce::File& path, juce::AudioFormat& format, double sampleRate, int numChannels, int bits,
+                          juce::int64 numFrames)
     : target (regularFileTarget (path))
 {
-    const int bits = floatSamples ? 32 : 24;
     const auto dataBytes = numFrames * numChannels * (bits / 8);
-    if (dataBytes > wavSizeLimit)
+    const bool sized32 = dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr || dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr;
+    if (sized32 && dataBytes > sizeLimit32)
         fail ("cannot write " + path.getFullPathName() + ": " + juce::String (numFrames) + " frames need "
-              + juce::String ((double) dataBytes / (1 << 30), 2) + " GiB, more than a WAV file can hold (4 GiB)");
+              + juce::String ((double) dataBytes / (1 << 30), 2) + " GiB, more than a " + format.getFormatName()
+              + " can hold (4 GiB)");
 
     // Created with the usual permissions (umask), or the permissions of the file it replaces.
     struct stat existing {};
@@ -135,29 +137,29 @@ WavOutput::WavOutput (const juce::File& path, double sampleRate, int numChannels
     if (replaces)
         fchmod (fd, existing.st_mode & 07777);
 
-    juce::WavAudioFormat wav;
     auto sink = std::make_unique<Sink> (fd, firstError);
-    writer.reset (wav.createWriterFor (sink.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
+    writer.reset (format.createWriterFor (sink.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
     if (writer == nullptr)
     {
         discard();
-        fail ("cannot write " + path.getFullPathName() + ": no WAV writer for this format");
+        fail ("cannot write " + path.getFullPathName() + ": no " + format.getFormatName() + " writer for "
+              + juce::String (bits) + "-bit samples");
     }
     sink.release(); // the writer owns it now
 }
 
-WavOutput::~WavOutput()
+AudioOutput::~AudioOutput()
 {
     discard();
 }
 
-void WavOutput::write (const juce::AudioBuffer<float>& buffer, int numFrames)
+void AudioOutput::write (const juce::AudioBuffer<float>& buffer, int numFrames)
 {
     if (! writer->writeFromAudioSampleBuffer (buffer, 0, numFrames) || firstError != 0)
         failWith (firstError != 0 ? firstError : EIO);
 }
 
-void WavOutput::commit()
+void AudioOutput::commit()
 {
     writer.reset(); // writes the final header and drains the stream
 
@@ -182,12 +184,12 @@ void WavOutput::commit()
     }
 }
 
-void WavOutput::failWith (int error) const
+void AudioOutput::failWith (int error) const
 {
     fail ("cannot write " + target.getFullPathName() + ": " + errorText (error));
 }
 
-void WavOutput::discard() noexcept
+void AudioOutput::discard() noexcept
 {
     writer.reset();
     if (fd >= 0)

@@ -2,17 +2,18 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-// Writing one rendered WAV file. The target must be absent or a regular file (a symbolic link is
+// Writing one audio file. The target must be absent or a regular file (a symbolic link is
 // followed to one); the audio goes into a temporary file beside it, every write, the sync and the
 // close are checked, and only a complete file is renamed onto the target. Until then an existing
 // file at the target stays as it was, and a failed or abandoned output leaves nothing behind.
-class WavOutput
+class AudioOutput
 {
 public:
-    // Refuses targets that are not regular files and sizes a WAV file cannot hold, before
-    // anything is written.
-    WavOutput (const juce::File& target, double sampleRate, int numChannels, bool floatSamples, juce::int64 numFrames);
-    ~WavOutput();
+    // Refuses targets that are not regular files and sizes a 32-bit RIFF or AIFF header cannot
+    // describe, before anything is written. 32 bits are float samples.
+    AudioOutput (const juce::File& target, juce::AudioFormat& format, double sampleRate, int numChannels, int bits,
+                 juce::int64 numFrames);
+    ~AudioOutput();
 
     void write (const juce::AudioBuffer<float>& buffer, int numFrames);
 
@@ -21,8 +22,8 @@ public:
 
     const juce::File target;
 
-    WavOutput (const WavOutput&) = delete;
-    WavOutput& operator= (const WavOutput&) = delete;
+    AudioOutput (const AudioOutput&) = delete;
+    AudioOutput& operator= (const AudioOutput&) = delete;
 
 private:
     struct Sink;

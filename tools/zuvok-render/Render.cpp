@@ -103,7 +103,8 @@ void renderFile (const juce::File& inputFile, const juce::File& outputFile, cons
 
     const auto total = input.frames + tailFrames;
     progress.total = total;
-    WavOutput output (outputFile, sampleRate, outChannels, settings.floatOutput, total);
+    juce::WavAudioFormat wav;
+    AudioOutput output (outputFile, wav, sampleRate, outChannels, settings.floatOutput ? 32 : 24, total);
 
     juce::AudioBuffer<float> buffer (juce::jmax (inChannels, outChannels), block);
     juce::MidiBuffer midi;
