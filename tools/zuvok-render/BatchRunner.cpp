@@ -151,6 +151,7 @@ int renderAll (const Options& o)
     for (auto& t : threads)
         t.join();
 
+    reporter.finish();
     if (interruption::signalNumber() != 0)
         return 1;
     if (failed > 0 && jobs.size() > 1)

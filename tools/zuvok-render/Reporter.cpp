@@ -14,12 +14,20 @@ Reporter::Reporter (const std::vector<FileProgress*>& f, const std::vector<juce:
 
 Reporter::~Reporter()
 {
+    finish();
+}
+
+void Reporter::finish()
+{
     stopTimer();
-    if (shown)
+    if (shown && ! ended)
     {
         draw();
+        const std::lock_guard<std::mutex> guard (lock);
         std::fprintf (stderr, "\n");
+        barOnScreen = false;
     }
+    ended = true;
 }
 
 void Reporter::error (const juce::String& message)

@@ -17,6 +17,9 @@ public:
     void warning (const juce::String& message);
     void fileFinished();
 
+    // The final state of the bar, and the line ended; later messages go below it.
+    void finish();
+
     Reporter (const Reporter&) = delete;
     Reporter& operator= (const Reporter&) = delete;
 
@@ -31,5 +34,5 @@ private:
     std::mutex lock;
     const bool shown;
     int lastPercent = -1, lastFinished = -1;
-    bool barOnScreen = false;
+    bool barOnScreen = false, ended = false;
 };
