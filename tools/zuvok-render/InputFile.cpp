@@ -201,9 +201,8 @@ InputAudio openInput (const juce::File& file)
     InputAudio input;
     input.reader.reset (formats.createReaderFor (file));
 
-    // Where PCM data starts and how long a frame is, for the formats that store it raw.
+    // Where the samples start, for the formats that store them as they are.
     Chunk data;
-    int frameBytes = 0;
     if (container == Container::riff)
     {
         const auto format = readWavFormat (probe);
@@ -233,7 +232,7 @@ InputAudio openInput (const juce::File& file)
         fail ("cannot read " + name + ": " + juce::String (reader.numChannels) + " channels at "
               + juce::String (reader.sampleRate) + " Hz (1 or more channels at 8 to 384 kHz are read)");
 
-    frameBytes = (int) (reader.numChannels * reader.bitsPerSample / 8);
+    const auto frameBytes = (juce::int64) (reader.numChannels * reader.bitsPerSample / 8);
     const auto declared = juce::jmax ((juce::int64) 0, reader.lengthInSamples);
     input.frames = declared;
     if (data.dataStart >= 0 && frameBytes > 0)

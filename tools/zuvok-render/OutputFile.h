@@ -10,7 +10,7 @@ class AudioOutput
 {
 public:
     // Refuses targets that are not regular files and sizes a 32-bit RIFF or AIFF header cannot
-    // describe, before anything is written. 32 bits are float samples.
+    // describe, before anything is written. (JUCE writes 32-bit WAV samples as floats.)
     AudioOutput (const juce::File& target, juce::AudioFormat& format, double sampleRate, int numChannels, int bits,
                  juce::int64 numFrames);
     ~AudioOutput();
