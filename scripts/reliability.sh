@@ -1,32 +1,38 @@
 #!/usr/bin/env bash
 # Bounded reliability runs: the unit and host tests under AddressSanitizer + UndefinedBehaviorSanitizer,
-# the three-thread test under ThreadSanitizer, and each fuzz target for a bounded time.
+# the three-thread test under ThreadSanitizer, and each fuzz target for a bounded time. Each tree
+# builds only what its run needs. Prints the wall time of each stage.
 # Expects a display for the GUI tests (scripts/test.sh provides one).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
+trap 'status=$?; zuvok_stage_summary "scripts/reliability.sh"; exit $status' EXIT
 
 fuzz_seconds="${ZUVOK_FUZZ_SECONDS:-60}"
 jobs="$ZUVOK_JOBS"
 
-section() { printf '\n==== %s\n' "$*"; }
-
-section "AddressSanitizer + UndefinedBehaviorSanitizer: unit and host tests"
+zuvok_stage "AddressSanitizer + UndefinedBehaviorSanitizer: build"
 asan="$ZUVOK_ROOT/build-asan"
 cmake -S "$ZUVOK_ROOT" -B "$asan" -DCMAKE_BUILD_TYPE=Release -DZUVOK_SANITIZE=address,undefined >/dev/null
-cmake --build "$asan" -j "$jobs" --target zuvok_unit_tests zuvok_host_tests
-(cd "$asan" && ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --output-on-failure)
+cmake --build "$asan" -j "$jobs" --target zuvok_unit_tests zuvok_concurrency_tests zuvok_host_tests
 
-section "ThreadSanitizer: audio, host and message threads at once"
+zuvok_stage "AddressSanitizer + UndefinedBehaviorSanitizer: unit and host tests"
+(cd "$asan" && ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --output-on-failure -j "$jobs")
+
+zuvok_stage "ThreadSanitizer: build the three-thread test"
 tsan="$ZUVOK_ROOT/build-tsan"
 cmake -S "$ZUVOK_ROOT" -B "$tsan" -DCMAKE_BUILD_TYPE=Release -DZUVOK_SANITIZE=thread >/dev/null
-cmake --build "$tsan" -j "$jobs" --target zuvok_unit_tests
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "$tsan/tests/zuvok_unit_tests" --gtest_filter='Concurrency.*'
+cmake --build "$tsan" -j "$jobs" --target zuvok_concurrency_tests
 
-section "libFuzzer: state blocks and preset files, ${fuzz_seconds} s each"
+zuvok_stage "ThreadSanitizer: audio, host and message threads at once"
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "$tsan/tests/zuvok_concurrency_tests"
+
+zuvok_stage "libFuzzer: build the fuzz targets"
 fuzz="$ZUVOK_ROOT/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$ZUVOK_ROOT" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUVOK_FUZZ=ON >/dev/null
 cmake --build "$fuzz" -j "$jobs" --target zuvok_fuzz_state zuvok_fuzz_preset
+
+zuvok_stage "libFuzzer: state blocks and preset files, ${fuzz_seconds} s each"
 for target in state preset; do
     corpus="$fuzz/corpus-$target"
     mkdir -p "$corpus"
@@ -42,5 +48,6 @@ for target in state preset; do
     fi
 done
 
+zuvok_stage_end
 echo
 echo "reliability: 4 passed, 0 failed"

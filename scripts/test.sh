@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; GUI tests get a private X display with a window manager.
+# Extra arguments go to ctest (for example -R Editor). Prints the wall time of each stage.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
+cleanup() { [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null; [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null; true; }
+trap 'status=$?; zuvok_stage_summary "scripts/test.sh"; cleanup; exit $status' EXIT
+
+zuvok_stage "build"
 bash "$ZUVOK_ROOT/scripts/deps.sh"
 zuvok_configure
 cmake --build "$ZUVOK_BUILD" -j "$ZUVOK_JOBS"
 
-cleanup() { [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null; [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null; true; }
-trap cleanup EXIT
-
+zuvok_stage "tests"
 if [ -z "${DISPLAY:-}" ]; then
     display_number=$(( 90 + RANDOM % 400 ))
     Xvfb ":$display_number" -screen 0 2560x1440x24 -nolisten tcp >/dev/null 2>&1 &
@@ -21,9 +24,10 @@ if [ -z "${DISPLAY:-}" ]; then
     sleep 0.5
 fi
 
-(cd "$ZUVOK_BUILD" && ctest --output-on-failure "$@")
+(cd "$ZUVOK_BUILD" && ctest --output-on-failure -j "$ZUVOK_JOBS" "$@")
 
 # The sanitizer and fuzz runs take a while; ZUVOK_QUICK=1 skips them for a fast local check.
 if [ "${ZUVOK_QUICK:-0}" != 1 ]; then
+    zuvok_stage "reliability (scripts/reliability.sh)"
     bash "$ZUVOK_ROOT/scripts/reliability.sh"
 fi

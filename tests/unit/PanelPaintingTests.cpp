@@ -187,6 +187,10 @@ TEST_F (Editor, timerRepaintsOnlyTheLiveAreas)
                     { "plate right", { 1100, 70, 150, 140 } } };
     editor->addAndMakeVisible (probe);
     probe.setBounds (editor->getLocalBounds());
+    // The window's first full paint comes when the window manager has mapped it, which takes a
+    // while on a busy machine; the timer's own repaints are measured after it has settled.
+    for (int waited = 0; waited < 10000 && probe.touched.count ("header") == 0; waited += 50)
+        zuvoktest::pumpMessages (50);
     zuvoktest::pumpMessages (400);
 
     probe.touched.clear();
