@@ -21,16 +21,16 @@ TEST (ProcessorShell, identityAndHostAnswers)
     EXPECT_EQ (p.currentPresetName, "DEFAULT");
 }
 
-TEST (ProcessorShell, programsAreASingleEmptyOne)
+TEST (ProcessorShell, programsAreASingleOneNamedDefault)
 {
     ZuvokAudioProcessor p;
     EXPECT_EQ (p.getNumPrograms(), 1);
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), "Default");
     EXPECT_EQ (p.getProgramName (7), "");
     p.setCurrentProgram (3);
     EXPECT_EQ (p.getCurrentProgram(), 0);
     p.changeProgramName (0, "X");
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), "Default");
 }
 
 TEST (ProcessorShell, busLayouts)
