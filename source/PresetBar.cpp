@@ -1,4 +1,5 @@
 #include "PresetBar.h"
+#include "PanelDialogs.h"
 #include "ZuvokXml.h"
 
 // The factory preset names are reserved.
@@ -96,25 +97,28 @@ void ZuvokPresetBar::loadSelectedPreset()
 
 void ZuvokPresetBar::openSaveDialog()
 {
-    if (saveDialog != nullptr)
+    if (saveDialog == nullptr)
     {
-        saveDialog->toFront (true);
-        return;
+        saveDialog = std::make_unique<juce::AlertWindow> ("SAVE PRESET", "Preset name:", juce::MessageBoxIconType::NoIcon);
+        saveDialog->setLookAndFeel (&getLookAndFeel());
+        saveDialog->addTextEditor ("name", presets.currentName, {}, false);
+        saveDialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        saveDialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        zuvok::dialogs::placeOver (*saveDialog, *getTopLevelComponent());
+
+        juce::Component::SafePointer<ZuvokPresetBar> bar (this);
+        saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([bar] (int result)
+                                                                                {
+                                                                                    if (bar != nullptr)
+                                                                                        bar->finishSaveDialog (result);
+                                                                                }),
+                                     false);
     }
 
-    saveDialog = std::make_unique<juce::AlertWindow> ("SAVE PRESET", "Preset name:", juce::MessageBoxIconType::NoIcon);
-    saveDialog->setLookAndFeel (&getLookAndFeel());
-    saveDialog->addTextEditor ("name", presets.currentName, {}, false);
-    saveDialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    saveDialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    juce::Component::SafePointer<ZuvokPresetBar> bar (this);
-    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([bar] (int result)
-                                                                            {
-                                                                                if (bar != nullptr)
-                                                                                    bar->finishSaveDialog (result);
-                                                                            }),
-                                 false);
+    // The field takes the keys at once; it selects its text when focused, so typing replaces it.
+    saveDialog->toFront (true);
+    if (auto* field = saveDialog->getTextEditor ("name"))
+        zuvok::dialogs::focusOnceShown (*field);
 }
 
 void ZuvokPresetBar::finishSaveDialog (int result)
@@ -147,5 +151,20 @@ void ZuvokPresetBar::finishSaveDialog (int result)
 
 void ZuvokPresetBar::showPresetNotSaved (const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "PRESET NOT SAVED", message, "OK", getTopLevelComponent());
+    const auto& anchor = *getTopLevelComponent();
+
+    // JUCE keeps an alert window within 70 % of the display's width and its parts within 80 % of that.
+    const auto maxTextWidth = 0.56f * (float) zuvok::dialogs::usableAreaFor (anchor).getWidth();
+    messageBox = std::make_unique<ZuvokMessageBox> ("PRESET NOT SAVED", message, getLookAndFeel(), maxTextWidth);
+    zuvok::dialogs::placeOver (*messageBox, anchor);
+
+    // A box replaced by a newer one still reports its end; it must not close the newer one.
+    juce::Component::SafePointer<ZuvokPresetBar> bar (this);
+    juce::Component::SafePointer<juce::Component> box (messageBox.get());
+    messageBox->enterModalState (true, juce::ModalCallbackFunction::create ([bar, box] (int)
+                                                                            {
+                                                                                if (bar != nullptr && box != nullptr)
+                                                                                    bar->messageBox.reset();
+                                                                            }),
+                                 false);
 }

@@ -14,7 +14,8 @@ juce::StringArray listNames (const juce::File& directory);
 juce::String refusalFor (const juce::String& name);
 } // namespace zuvok::presets
 
-// The preset box and the SAVE button with its name dialog and messages.
+// The preset box and the SAVE button with its name dialog and messages. The dialogs belong to the
+// bar, so none outlives the editor and its look-and-feel.
 class ZuvokPresetBar : public juce::Component
 {
 public:
@@ -42,7 +43,7 @@ private:
     Presets presets;
     juce::ComboBox presetBox;
     juce::TextButton saveButton { "SAVE" };
-    std::unique_ptr<juce::AlertWindow> saveDialog;
+    std::unique_ptr<juce::AlertWindow> saveDialog, messageBox;
 
     friend struct ZuvokPresetTestAccess;
 

@@ -3,6 +3,7 @@
 
 #include "GestureLog.h"
 #include "MessagePump.h"
+#include "XInput.h"
 #include "ZuvokHost.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,6 @@ using namespace zuvoktest;
 
 namespace
 {
-// Drives the X pointer and keyboard of the test display.
-bool xdotool (const juce::StringArray& args)
-{
-    juce::ChildProcess process;
-    juce::StringArray command ("xdotool");
-    command.addArray (args);
-    if (! process.start (command))
-        return false;
-    for (int waited = 0; process.isRunning() && waited < 5000; waited += 20)
-        pumpMessages (20);
-    return process.getExitCode() == 0;
-}
-
 class HostEditor : public ::testing::Test
 {
 protected:
