@@ -54,11 +54,11 @@ void focusOnceShown (juce::Component& target)
 } // namespace zuvok::dialogs
 
 //==============================================================================
-ZuvokMessageBox::MessageText::MessageText (const juce::String& text, juce::LookAndFeel& lookAndFeel, float maxWidth)
+ZuvokMessageBox::MessageText::MessageText (const juce::String& text, juce::LookAndFeel& look, float maxWidth)
     : message (text)
 {
     juce::AttributedString s;
-    s.append (message, lookAndFeel.getAlertWindowMessageFont(), lookAndFeel.findColour (juce::AlertWindow::textColourId));
+    s.append (message, look.getAlertWindowMessageFont(), look.findColour (juce::AlertWindow::textColourId));
     s.setJustification (juce::Justification::horizontallyCentred);
     layout.createLayout (s, maxWidth);
 
@@ -71,11 +71,11 @@ ZuvokMessageBox::MessageText::MessageText (const juce::String& text, juce::LookA
 void ZuvokMessageBox::MessageText::paint (juce::Graphics& g) { layout.draw (g, getLocalBounds().toFloat()); }
 
 ZuvokMessageBox::ZuvokMessageBox (const juce::String& title, const juce::String& message,
-                                  juce::LookAndFeel& lookAndFeel, float maxTextWidth)
+                                  juce::LookAndFeel& look, float maxTextWidth)
     : juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon),
-      text (message, lookAndFeel, maxTextWidth)
+      text (message, look, maxTextWidth)
 {
-    setLookAndFeel (&lookAndFeel);
+    setLookAndFeel (&look);
     addCustomComponent (&text);
     addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
 }
