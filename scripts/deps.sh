@@ -6,10 +6,11 @@ packages=(
     build-essential cmake pkg-config ccache
     juce-modules-source
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
-    libasound2-dev libflac-dev libvorbis-dev libogg-dev
+    libasound2-dev libjack-jackd2-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth openbox xdotool
+    lilv-utils ardour
 )
 
 missing=()

@@ -1,0 +1,64 @@
+# Rewrites the scale points of the LV2 parameters in the dsp.ttl that JUCE generates (-DTTL=...):
+# JUCE 7.0.5 gives the i-th of n points the value i / (n - 1), right only for a 0..1 range. Every
+# stepped parameter of ZUVOK moves in whole steps from its minimum, so point i is minimum + i; a
+# parameter that does not fit that stops the build rather than publish wrong values.
+
+cmake_minimum_required(VERSION 3.22)
+
+file(READ "${TTL}" text)
+set(result "")
+
+# One parameter description per paragraph.
+while(NOT text STREQUAL "")
+    string(FIND "${text}" "\n\n" end)
+    if(end EQUAL -1)
+        set(block "${text}")
+        set(text "")
+    else()
+        math(EXPR next "${end} + 2")
+        string(SUBSTRING "${text}" 0 ${next} block)
+        string(SUBSTRING "${text}" ${next} -1 text)
+    endif()
+
+    if(block MATCHES "lv2:scalePoint")
+        string(REGEX MATCH "lv2:minimum ([-0-9.e]+)" _ "${block}")
+        set(minimum "${CMAKE_MATCH_1}")
+        string(REGEX MATCH "lv2:maximum ([-0-9.e]+)" _ "${block}")
+        set(maximum "${CMAKE_MATCH_1}")
+        string(REGEX MATCHALL "rdf:value " points "${block}")
+        list(LENGTH points count)
+        if(NOT minimum MATCHES "^-?[0-9]+$" OR NOT maximum MATCHES "^-?[0-9]+$")
+            message(FATAL_ERROR "${TTL}: scale points on a range that is not whole numbers:\n${block}")
+        endif()
+        math(EXPR steps "${maximum} - ${minimum} + 1")
+        if(NOT steps EQUAL count)
+            message(FATAL_ERROR "${TTL}: ${count} scale points for ${steps} values:\n${block}")
+        endif()
+
+        # Replace each point's value in turn.
+        set(fixed "")
+        set(index 0)
+        while(TRUE)
+            string(FIND "${block}" "rdf:value " at)
+            if(at EQUAL -1)
+                break()
+            endif()
+            math(EXPR valueAt "${at} + 10")
+            string(SUBSTRING "${block}" 0 ${valueAt} head)
+            string(SUBSTRING "${block}" ${valueAt} -1 block)
+            string(FIND "${block}" " " valueEnd)
+            string(SUBSTRING "${block}" ${valueEnd} -1 block)
+            math(EXPR value "${minimum} + ${index}")
+            string(APPEND fixed "${head}${value}")
+            math(EXPR index "${index} + 1")
+        endwhile()
+        set(block "${fixed}${block}")
+    endif()
+
+    string(APPEND result "${block}")
+endwhile()
+
+file(READ "${TTL}" original)
+if(NOT result STREQUAL original)
+    file(WRITE "${TTL}" "${result}")
+endif()
