@@ -1,7 +1,7 @@
 // The signal path through the built bundle, loaded and driven the way a DAW does it.
 
 #include "Signals.h"
-#include "ZuvokHost.h"
+#include "HostFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,9 @@ using HostSettings = std::initializer_list<std::pair<const char*, double>>;
 // its target, so the material starts from settled controls.
 struct HostedZuvok
 {
-    explicit HostedZuvok (HostSettings settings, double sampleRate = 48000.0, int inputs = 2, int outputs = 2)
-        : instance (loadZuvok (sampleRate, blockSize, inputs, outputs)), channels (std::max (inputs, outputs))
+    explicit HostedZuvok (HostSettings settings, double sampleRate = 48000.0, int inputs = 2, int outputs = 2,
+                          HostFormat format = HostFormat::vst3)
+        : instance (loadZuvok (format, sampleRate, blockSize, inputs, outputs)), channels (std::max (inputs, outputs))
     {
         if (instance == nullptr)
             return;
@@ -79,7 +80,11 @@ double correlation (const float* a, const float* b, int n)
 }
 } // namespace
 
-TEST (EngineHost, anImpulseComesBackAfterTheDelay)
+// The signal path as each format's host drives it.
+using EngineFormats = HostFormats;
+ZUVOK_FOR_EACH_FORMAT (EngineFormats);
+
+TEST_P (EngineFormats, anImpulseComesBackAfterTheDelay)
 {
     struct Row
     {
@@ -95,7 +100,7 @@ TEST (EngineHost, anImpulseComesBackAfterTheDelay)
 
     for (const auto& r : rows)
     {
-        HostedZuvok z ({ { "mix", 1.0 }, { "sim_stereo", 0.0 }, { "factor", r.factor } }, r.sampleRate);
+        HostedZuvok z ({ { "mix", 1.0 }, { "sim_stereo", 0.0 }, { "factor", r.factor } }, r.sampleRate, 2, 2, format());
         ASSERT_NE (z.instance, nullptr);
         const auto out = z.process (impulse (0, 0.5f, 2 * r.echoAt + 1000));
         const float* d = out.getReadPointer (0);
@@ -185,13 +190,14 @@ TEST (EngineHost, silenceAfterPreparationLeavesTheBufferUntouched)
     EXPECT_TRUE (bitIdentical (quiet, before));
 }
 
-TEST (EngineHost, nonFiniteInputNeverGivesANonFiniteOutput)
+TEST_P (EngineFormats, nonFiniteInputNeverGivesANonFiniteOutput)
 {
     const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity() };
     for (double mix : { 0.0, 1.0, -0.5 })
     {
-        HostedZuvok z ({ { "mix", mix }, { "feedback", -1.0 } });
+        HostedZuvok z ({ { "mix", mix }, { "feedback", -1.0 } }, 48000.0, 2, 2, format());
+        ASSERT_NE (z.instance, nullptr);
         auto in = sine (440.0, 0.5, 9600, 48000.0);
         for (size_t i = 50; i < in.size(); i += 777)
             in[i] = bad[i % 3];

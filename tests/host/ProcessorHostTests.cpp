@@ -1,6 +1,6 @@
 // The built bundle as a DAW sees it: identity, parameters, layouts, state and audio.
 
-#include "ZuvokHost.h"
+#include "HostFormats.h"
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
@@ -10,20 +10,6 @@
 #include <dlfcn.h>
 
 using namespace zuvoktest;
-
-TEST (HostIdentity, describesTheEffect)
-{
-    auto d = describe();
-    ASSERT_NE (d, nullptr) << "no plug-in found in " << bundle().getFullPathName();
-    EXPECT_EQ (d->name, "ZUVOK");
-    EXPECT_EQ (d->manufacturerName, "PLIMO Audio Research");
-    EXPECT_EQ (d->category, "Fx|Delay");
-    EXPECT_EQ (d->version, "0.1.19");
-    EXPECT_EQ (d->pluginFormatName, "VST3");
-    EXPECT_FALSE (d->isInstrument);
-    EXPECT_EQ (d->numInputChannels, 2);
-    EXPECT_EQ (d->numOutputChannels, 2);
-}
 
 TEST (HostIdentity, factoryInformationThroughTheExportedEntryPoints)
 {
@@ -98,59 +84,103 @@ TEST (HostIdentity, theOneProgramIsNamedDefault)
                "Default");
 }
 
+// Every format the plug-in ships in, loaded through JUCE's hosting of that format.
+using HostProcessor = HostFormats;
+ZUVOK_FOR_EACH_FORMAT (HostProcessor);
+
+TEST_P (HostProcessor, describesTheEffect)
+{
+    auto d = describe (format());
+    ASSERT_NE (d, nullptr) << "no plug-in found in " << bundle (format()).getFullPathName();
+    EXPECT_EQ (d->name, "ZUVOK");
+    EXPECT_EQ (d->manufacturerName, "PLIMO Audio Research");
+    EXPECT_EQ (d->pluginFormatName, nameOf (format()));
+    EXPECT_FALSE (d->isInstrument);
+    EXPECT_EQ (d->numInputChannels, 2);
+    EXPECT_EQ (d->numOutputChannels, 2);
+    if (format() == HostFormat::vst3)
+    {
+        EXPECT_EQ (d->category, "Fx|Delay");
+        EXPECT_EQ (d->version, "0.1.19");
+    }
+    else
+    {
+        EXPECT_EQ (d->fileOrIdentifier, ZUVOK_LV2_URI);
+    }
+}
+
 namespace
 {
 struct ParamCase
 {
     const char* name;
-    float normalisedDefault;
+    float normalisedDefault, linearDefault;
     const char* text;
+    bool discrete;
 };
 
-// Normalised defaults follow from the ranges: input 40/65, factor 1 at the top, speed 1 Hz on a 0.35 skew.
+// Normalised defaults follow from the ranges: input 40/65, factor 1 at the top, speed 1 Hz on a 0.35
+// skew. LV2 carries plain values, which its hosts map linearly; texts of discrete parameters travel
+// as its scale points, other texts only through VST3.
 const ParamCase params[] = {
-    { "INPUT LEVEL", 40.0f / 65.0f, "0.0 dB" },
-    { "FEEDBACK", 0.5f, "0 %" },
-    { "DELAY RANGE", 0.6f, "DOUBLE" },
-    { "DELAY FACTOR", 1.0f, "x 1.00" },
-    { "WIDTH", 0.0f, "0 %" },
-    { "SPEED", std::pow (0.9f / 9.9f, 0.35f), "1.00 Hz" },
-    { "DELAY MIX", 0.5f, "SOURCE" },
-    { "INFINITE REPEAT", 0.0f, "Off" },
-    { "BUTTON JAM", 1.0f / 64.0f, "0" },
-    { "SIM STEREO", 1.0f, "On" },
+    { "INPUT LEVEL", 40.0f / 65.0f, 40.0f / 65.0f, "0.0 dB", false },
+    { "FEEDBACK", 0.5f, 0.5f, "0 %", false },
+    { "DELAY RANGE", 0.6f, 0.6f, "DOUBLE", true },
+    { "DELAY FACTOR", 1.0f, 1.0f, "x 1.00", false },
+    { "WIDTH", 0.0f, 0.0f, "0 %", false },
+    { "SPEED", std::pow (0.9f / 9.9f, 0.35f), 0.9f / 9.9f, "1.00 Hz", false },
+    { "DELAY MIX", 0.5f, 0.5f, "SOURCE", false },
+    { "INFINITE REPEAT", 0.0f, 0.0f, "Off", true },
+    { "BUTTON JAM", 1.0f / 64.0f, 1.0f / 64.0f, "0", true },
+    { "SIM STEREO", 1.0f, 1.0f, "On", true },
 };
 } // namespace
 
-TEST (HostParameters, tenParametersWithNamesDefaultsAndTexts)
+TEST_P (HostProcessor, tenParametersWithNamesDefaultsAndTexts)
 {
-    auto p = loadZuvok();
+    auto p = load();
     ASSERT_NE (p, nullptr);
+    const bool vst3 = format() == HostFormat::vst3;
 
+    // VST3 keeps the plug-in's order; JUCE's LV2 host lists the parameters in its own order, after
+    // the wrapper's enable switch.
     const auto& all = p->getParameters();
-    ASSERT_GE (all.size(), 10);
+    ASSERT_EQ (all.size(), 11);
     for (int i = 0; i < 10; ++i)
     {
         SCOPED_TRACE (params[i].name);
-        EXPECT_EQ (all[i]->getName (64), params[i].name);
-        EXPECT_NEAR (all[i]->getDefaultValue(), params[i].normalisedDefault, 1e-4f);
-        EXPECT_NEAR (all[i]->getValue(), params[i].normalisedDefault, 1e-4f);
-        EXPECT_EQ (all[i]->getCurrentValueAsText(), params[i].text);
+        auto* param = findParameter (*p, zuvok::parameterSpecs[i].id);
+        ASSERT_NE (param, nullptr);
+        if (vst3)
+            EXPECT_EQ (param, all[i]);
+        const auto expectedDefault = vst3 ? params[i].normalisedDefault : params[i].linearDefault;
+        EXPECT_NEAR (param->getDefaultValue(), expectedDefault, 1e-4f);
+        EXPECT_NEAR (param->getValue(), expectedDefault, 1e-4f);
+        if (vst3 || params[i].discrete)
+            EXPECT_EQ (param->getCurrentValueAsText(), params[i].text);
     }
 
     // Texts come from the plug-in's own formatting for values other than the default.
-    EXPECT_EQ (findParameter (*p, "feedback")->getText (0.75f, 64), "+50 %");
-    EXPECT_EQ (findParameter (*p, "input")->getText (0.0f, 64), "OFF");
     EXPECT_EQ (findParameter (*p, "range")->getText (1.0f, 64), "ECHO LONG");
+    EXPECT_EQ (findParameter (*p, "range")->getText (0.8f, 64), "ECHO SHORT");
+    EXPECT_EQ (findParameter (*p, "jam_mask")->getText (42.0f / 64.0f, 64), "41");
+    if (vst3)
+    {
+        EXPECT_EQ (findParameter (*p, "feedback")->getText (0.75f, 64), "+50 %");
+        EXPECT_EQ (findParameter (*p, "input")->getText (0.0f, 64), "OFF");
+    }
 }
 
-TEST (HostLayouts, acceptsMonoAndStereoButNotStereoToMono)
+// An LV2 plug-in has a fixed set of ports, published for the default stereo layout; mono tracks
+// are the LV2 host's business.
+TEST_P (HostProcessor, acceptsMonoAndStereoButNotStereoToMono)
 {
+    const bool lv2 = format() == HostFormat::lv2;
     struct { int in, out; bool accepted; } cases[] = {
-        { 1, 1, true }, { 1, 2, true }, { 2, 2, true }, { 2, 1, false }, { 2, 6, false },
+        { 1, 1, ! lv2 }, { 1, 2, ! lv2 }, { 2, 2, true }, { 2, 1, false }, { 2, 6, false },
     };
 
-    auto p = loadZuvok();
+    auto p = load();
     ASSERT_NE (p, nullptr);
     p->releaseResources(); // a running plug-in is not asked; the host asks before activating
 
@@ -163,10 +193,10 @@ TEST (HostLayouts, acceptsMonoAndStereoButNotStereoToMono)
     }
 }
 
-TEST (HostState, stateSavedByOneInstanceRestoresIntoAnother)
+TEST_P (HostProcessor, stateSavedByOneInstanceRestoresIntoAnother)
 {
-    auto a = loadZuvok();
-    auto b = loadZuvok();
+    auto a = load();
+    auto b = load();
     ASSERT_TRUE (a != nullptr && b != nullptr);
 
     setPlain (*a, "input", -12.5);
@@ -175,22 +205,34 @@ TEST (HostState, stateSavedByOneInstanceRestoresIntoAnother)
     setPlain (*a, "mix", 0.75);
     setPlain (*a, "jam_mask", 41);
     setPlain (*a, "sim_stereo", 0);
+    setPlain (*a, "speed", 3.5);
+
+    // An LV2 host hands parameter changes over with the next block, and hears back about a restored
+    // state the same way; a host runs audio in between, and so does this one.
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    process (*a, silence);
 
     juce::MemoryBlock state;
     a->getStateInformation (state);
     b->setStateInformation (state.getData(), (int) state.getSize());
+    silence.clear();
+    process (*b, silence);
 
-    for (int i = 0; i < 10; ++i)
-        EXPECT_NEAR (b->getParameters()[i]->getValue(), a->getParameters()[i]->getValue(), 1e-6f)
-            << a->getParameters()[i]->getName (64);
-    EXPECT_EQ (findParameter (*b, "mix")->getCurrentValueAsText(), "+75 %");
+    for (const auto& spec : zuvok::parameterSpecs)
+        EXPECT_NEAR (findParameter (*b, spec.id)->getValue(), findParameter (*a, spec.id)->getValue(), 1e-6f) << spec.id;
+    EXPECT_NEAR (findParameter (*b, "speed")->getValue(), normalisedFor (*b, "speed", 3.5), 1e-4f);
+    if (format() == HostFormat::vst3)
+        EXPECT_EQ (findParameter (*b, "mix")->getCurrentValueAsText(), "+75 %");
 }
 
-TEST (HostAudio, defaultSettingsPassAudioThroughUnchanged)
+TEST_P (HostProcessor, defaultSettingsPassAudioThroughUnchanged)
 {
     for (int channels : { 1, 2 })
     {
-        auto p = loadZuvok (48000.0, 512, channels, channels);
+        if (channels == 1 && format() == HostFormat::lv2)
+            continue; // stereo ports only
+        auto p = load (channels, channels);
         ASSERT_NE (p, nullptr);
 
         juce::AudioBuffer<float> buffer (channels, 512), original;

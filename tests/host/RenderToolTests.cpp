@@ -1,5 +1,6 @@
 // zuvok-render end to end: real files in, real files out, through the built bundle.
 
+#include "AudioFiles.h"
 #include "Signals.h"
 #include "ZuvokHost.h"
 
@@ -25,6 +26,10 @@ extern char** environ;
 
 namespace
 {
+using zuvoktest::Audio;
+using zuvoktest::readWav;
+using zuvoktest::writeWav;
+
 // A command started in the background with its stdout and stderr going to a log file; posix_spawn
 // passes every argument as it is, empty ones too.
 struct Background
@@ -111,43 +116,6 @@ Run renderWithFileSizeLimit (juce::int64 limitBytes, const juce::StringArray& ar
                                 juce::String (limitBytes / 1024), ZUVOK_RENDER_PATH };
     command.addArray (args);
     return run (command);
-}
-
-struct Audio
-{
-    double rate = 0;
-    int channels = 0, bits = 0;
-    bool isFloat = false;
-    juce::AudioBuffer<float> samples;
-};
-
-// Reads a WAV file with JUCE's own reader.
-Audio readWav (const juce::File& file)
-{
-    Audio a;
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-        return a;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
-    if (reader == nullptr)
-        return a;
-    a.rate = reader->sampleRate;
-    a.channels = (int) reader->numChannels;
-    a.bits = (int) reader->bitsPerSample;
-    a.isFloat = reader->usesFloatingPointData;
-    a.samples.setSize (a.channels, (int) reader->lengthInSamples);
-    reader->read (&a.samples, 0, (int) reader->lengthInSamples, 0, true, true);
-    return a;
-}
-
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate,
-                                                                          (unsigned int) buffer.getNumChannels(), 24, {}, 0));
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
 // A WAV file's bytes, laid out by hand: a "fmt " chunk with the given fields, then the data

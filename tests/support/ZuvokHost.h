@@ -1,42 +1,75 @@
 #pragma once
 
-// Loads the built ZUVOK.vst3 bundle through JUCE's VST3 hosting, the way a DAW does.
+// Loads the built ZUVOK bundles through JUCE's VST3 and LV2 hosting, the way a DAW does.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ZuvokParameters.h"
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
 
 namespace zuvoktest
 {
-// The bundle in the build tree: .../ZUVOK.vst3/Contents/<arch>/ZUVOK.so -> .../ZUVOK.vst3
-inline juce::File bundle()
+enum class HostFormat
 {
+    vst3,
+    lv2
+};
+
+inline const char* nameOf (HostFormat f) { return f == HostFormat::vst3 ? "VST3" : "LV2"; }
+inline std::ostream& operator<< (std::ostream& os, HostFormat f) { return os << nameOf (f); }
+
+// The bundles in the build tree: .../ZUVOK.vst3/Contents/<arch>/ZUVOK.so -> .../ZUVOK.vst3,
+// and .../ZUVOK.lv2/ZUVOK.so -> .../ZUVOK.lv2.
+inline juce::File bundle (HostFormat f = HostFormat::vst3)
+{
+    if (f == HostFormat::lv2)
+        return juce::File (ZUVOK_LV2_BINARY_DIR);
     return juce::File (ZUVOK_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
 }
 
-inline std::unique_ptr<juce::PluginDescription> describe()
+// A format that sees the bundle in the build tree. The LV2 host finds plug-ins by URI in the
+// directories it has been told to search, never the user's own ~/.lv2 (HOME is a temporary one).
+inline std::unique_ptr<juce::AudioPluginFormat> makeFormat (HostFormat f)
 {
-    juce::VST3PluginFormat format;
+    if (f == HostFormat::vst3)
+        return std::make_unique<juce::VST3PluginFormat>();
+
+    auto lv2 = std::make_unique<juce::LV2PluginFormat>();
+    lv2->searchPathsForPlugins (juce::FileSearchPath (bundle (f).getParentDirectory().getFullPathName()), false, false);
+    return lv2;
+}
+
+inline juce::String identifierOf (HostFormat f)
+{
+    return f == HostFormat::lv2 ? juce::String (ZUVOK_LV2_URI) : bundle (f).getFullPathName();
+}
+
+inline std::unique_ptr<juce::PluginDescription> describe (HostFormat f = HostFormat::vst3)
+{
+    auto format = makeFormat (f);
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle().getFullPathName());
+    format->findAllTypesForFile (types, identifierOf (f));
     if (types.isEmpty())
         return {};
     return std::make_unique<juce::PluginDescription> (*types[0]);
 }
 
 // A fresh instance, prepared for the given rate and block size with the given layout.
-inline std::unique_ptr<juce::AudioPluginInstance> loadZuvok (double sampleRate = 48000.0, int blockSize = 512,
-                                                            int inputChannels = 2, int outputChannels = 2)
+inline std::unique_ptr<juce::AudioPluginInstance> loadZuvok (HostFormat f, double sampleRate = 48000.0,
+                                                            int blockSize = 512, int inputChannels = 2,
+                                                            int outputChannels = 2)
 {
-    auto description = describe();
-    if (description == nullptr)
+    auto format = makeFormat (f);
+    juce::OwnedArray<juce::PluginDescription> types;
+    format->findAllTypesForFile (types, identifierOf (f));
+    if (types.isEmpty())
         return {};
 
-    juce::VST3PluginFormat format;
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+    auto instance = format->createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
     if (instance == nullptr)
         return {};
 
@@ -51,15 +84,33 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadZuvok (double sampleRate =
     return instance;
 }
 
-inline juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& p, const juce::String& id)
+inline std::unique_ptr<juce::AudioPluginInstance> loadZuvok (double sampleRate = 48000.0, int blockSize = 512,
+                                                            int inputChannels = 2, int outputChannels = 2)
 {
-    const int index = zuvok::parameterIndex (id.toRawUTF8());
-    return index >= 0 ? p.getParameters()[index] : nullptr;
+    return loadZuvok (HostFormat::vst3, sampleRate, blockSize, inputChannels, outputChannels);
 }
 
-inline float normalisedFor (juce::AudioProcessor&, const juce::String& id, double plain)
+// Found by name: a VST3 host lists the parameters in the plug-in's order, an LV2 host in its own.
+inline juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& p, const juce::String& id)
 {
-    return zuvok::normalise (*zuvok::findParameterSpec (id.toRawUTF8()), (float) plain);
+    const auto* spec = zuvok::findParameterSpec (id.toRawUTF8());
+    if (spec == nullptr)
+        return nullptr;
+    for (auto* param : p.getParameters())
+        if (param->getName (64) == spec->name)
+            return param;
+    return nullptr;
+}
+
+// VST3 hosts see the plug-in's own normalisation, skew included; an LV2 host knows only the plain
+// range and maps it linearly.
+inline float normalisedFor (juce::AudioProcessor& p, const juce::String& id, double plain)
+{
+    const auto& spec = *zuvok::findParameterSpec (id.toRawUTF8());
+    auto* instance = dynamic_cast<juce::AudioPluginInstance*> (&p);
+    if (instance != nullptr && instance->getPluginDescription().pluginFormatName == "LV2")
+        return (float) std::clamp ((plain - spec.min) / (spec.max - spec.min), 0.0, 1.0);
+    return zuvok::normalise (spec, (float) plain);
 }
 
 // Sets a parameter to a plain value as one complete host gesture.

@@ -1,0 +1,217 @@
+// ZUVOK in a real DAW that nobody here wrote: Ardour 7's Lua session tool, headless on its dummy
+// backend, records a take, inserts the built plug-in, sets its parameters and saves; reopened, the
+// session must hold every value and its export the echo where the parameters put it.
+
+#include "AudioFiles.h"
+#include "HostFormats.h"
+#include "Processes.h"
+#include "Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+
+using namespace zuvoktest;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int echoPeriod = 12288; // ECHO SHORT with the factor at the top: 256 ms
+constexpr int burstAt = 12000;
+
+// Ardour's own export preset "WAV @ session-rate" (16-bit).
+constexpr const char* wavExportPreset = "75969a1c-3133-4694-864b-a1fa50e43348";
+
+struct Setting
+{
+    const char* id;
+    double plain;
+};
+
+// Every parameter away from its default where the echo allows it: half dry, half wet, repeats
+// fed back, ECHO SHORT chosen both as the range and as the only jammed button.
+const Setting settings[] = {
+    { "input", -3.0 }, { "feedback", 0.5 }, { "range", 4.0 }, { "factor", 1.0 }, { "width", 0.0 },
+    { "speed", 2.5 },  { "mix", 0.5 },      { "infinite", 0.0 }, { "jam_mask", 16.0 }, { "sim_stereo", 0.0 },
+};
+
+// Ardour's value for a plain one: a VST3 parameter is the plug-in's normalised value, an LV2 one plain.
+double ardourValue (HostFormat format, const Setting& s)
+{
+    const auto& spec = *zuvok::findParameterSpec (s.id);
+    return format == HostFormat::vst3 ? (double) zuvok::normalise (spec, (float) s.plain) : s.plain;
+}
+
+// The "zuvok-test" lines the session script prints: key -> the rest of each line.
+std::multimap<juce::String, juce::String> reported (const juce::String& output)
+{
+    std::multimap<juce::String, juce::String> result;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("zuvok-test "))
+        {
+            const auto rest = line.fromFirstOccurrenceOf ("zuvok-test ", false, false).trim();
+            result.emplace (rest.upToFirstOccurrenceOf (" ", false, false), rest.fromFirstOccurrenceOf (" ", false, false));
+        }
+    return result;
+}
+
+// The parameters in the state Ardour saved beside the session for an LV2 plug-in: ZUVOK's own state
+// block, in JUCE's base64, in the plug-in's state.ttl.
+std::map<juce::String, double> savedLv2State (const juce::File& session)
+{
+    std::map<juce::String, double> values;
+    for (const auto& ttl : session.getChildFile ("plugins").findChildFiles (juce::File::findFiles, true, "state.ttl"))
+    {
+        const auto encoded = ttl.loadFileAsString()
+                                 .fromFirstOccurrenceOf (":StateString> \"", false, false)
+                                 .upToFirstOccurrenceOf ("\"", false, false);
+        juce::MemoryBlock block;
+        if (! block.fromBase64Encoding (encoded))
+            continue;
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
+            for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+                values[param->getStringAttribute ("id")] = param->getDoubleAttribute ("value");
+    }
+    return values;
+}
+
+// First sample in [from, to) at a quarter of the window's peak or above.
+int onsetIn (const float* d, int from, int to)
+{
+    const float threshold = 0.25f * std::abs (d[peakIndex (d, from, to)]);
+    for (int i = from; i < to; ++i)
+        if (std::abs (d[i]) >= threshold)
+            return i;
+    return -1;
+}
+
+class Ardour : public HostFormats
+{
+protected:
+    void SetUp() override
+    {
+#if ZUVOK_SANITIZED
+        GTEST_SKIP() << "Ardour cannot load a sanitizer-instrumented bundle";
+#endif
+        dir = scratch.getFile();
+        ASSERT_TRUE (dir.getChildFile ("home").createDirectory());
+        ASSERT_TRUE (exports().createDirectory());
+    }
+
+    void TearDown() override { dir.deleteRecursively(); }
+
+    juce::File session() const { return dir.getChildFile ("session"); }
+    juce::File exports() const { return dir.getChildFile ("export"); }
+
+    // Ardour sees only the bundles in the build tree and keeps its settings and caches in a
+    // temporary HOME, away from the user's own.
+    juce::StringArray environment() const
+    {
+        return { "env",
+                 "-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u", "XDG_DATA_HOME",
+                 "HOME=" + dir.getChildFile ("home").getFullPathName(),
+                 "VST3_PATH=" + bundle (HostFormat::vst3).getParentDirectory().getFullPathName(),
+                 "LV2_PATH=" + bundle (HostFormat::lv2).getParentDirectory().getFullPathName() };
+    }
+
+    ProgramRun lua (const juce::StringArray& variables) const
+    {
+        auto command = environment();
+        command.addArray ({ "ZUVOK_PLUGIN_TYPE=" + juce::String (nameOf (format())),
+                            "ZUVOK_PLUGIN_ID=" + juce::String (format() == HostFormat::lv2 ? ZUVOK_LV2_URI : "ZUVOK"),
+                            "ZUVOK_SESSION_DIR=" + session().getFullPathName() });
+        command.addArray (variables);
+        command.addArray ({ "ardour7-lua", ZUVOK_ARDOUR_SCRIPT });
+        return runProgram (command, 120);
+    }
+
+    // Ardour lists a new VST3 only once its scanner has looked at the bundle.
+    ProgramRun scanVst3() const
+    {
+        auto command = environment();
+        command.addArray ({ "LD_LIBRARY_PATH=/usr/lib/ardour7", "/usr/lib/ardour7/ardour-vst3-scanner", "-f",
+                            bundle (HostFormat::vst3).getFullPathName() });
+        return runProgram (command, 60);
+    }
+
+    juce::TemporaryFile scratch { "zuvok-ardour" };
+    juce::File dir;
+};
+
+ZUVOK_FOR_EACH_FORMAT (Ardour);
+} // namespace
+
+TEST_P (Ardour, aSavedSessionKeepsEveryValueAndItsExportHoldsTheEcho)
+{
+    if (format() == HostFormat::vst3)
+    {
+        const auto scan = scanVst3();
+        ASSERT_EQ (scan.exitCode, 0) << scan.output;
+    }
+
+    juce::StringArray values;
+    for (const auto& s : settings)
+        values.add (juce::String (s.id) + "=" + juce::String (ardourValue (format(), s), 6));
+
+    const auto created = lua ({ "ZUVOK_STEP=create", "ZUVOK_TAKE_SECONDS=2.5", "ZUVOK_PARAMS=" + values.joinIntoString (",") });
+    const auto facts = reported (created.output);
+    ASSERT_EQ (created.exitCode, 0) << created.output;
+    ASSERT_EQ (facts.count ("created"), 1u) << created.output;
+    ASSERT_EQ (facts.count ("take"), 1u) << created.output;
+
+    // The recorded take becomes the test signal: a short tone burst, then silence.
+    const juce::File take (facts.find ("take")->second);
+    const int length = facts.find ("take-length")->second.getIntValue();
+    ASSERT_GT (length, burstAt + 3 * echoPeriod) << "the take is too short";
+    auto signal = std::vector<float> ((size_t) length, 0.0f);
+    const auto tone = sine (1000.0, 0.5, 96, rate);
+    std::copy (tone.begin(), tone.end(), signal.begin() + burstAt);
+    writeWav (take, bufferOf (signal, 1), rate);
+    for (const auto& peaks : session().getChildFile ("peaks").findChildFiles (juce::File::findFiles, false))
+        peaks.deleteFile();
+
+    const auto exported = lua ({ "ZUVOK_STEP=export", "ZUVOK_PARAMS=" + values.joinIntoString (","),
+                                 "ZUVOK_EXPORT_PRESET=" + juce::String (wavExportPreset),
+                                 "ZUVOK_EXPORT_DIR=" + exports().getFullPathName() });
+    ASSERT_EQ (exported.exitCode, 0) << exported.output;
+    ASSERT_EQ (reported (exported.output).count ("exported"), 1u) << exported.output;
+
+    // The reopened session: every parameter as it was set. Ardour reads a VST3 parameter back from
+    // the plug-in; its LV2 property controls only show what was last sent, so there the plug-in's
+    // saved state is read (the export below shows that the reopened plug-in runs with it).
+    std::map<juce::String, double> reopened;
+    for (const auto& [key, rest] : reported (exported.output))
+        if (key == "param")
+            reopened[rest.upToFirstOccurrenceOf (" ", false, false)] = rest.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
+    if (format() == HostFormat::lv2)
+        reopened = savedLv2State (session());
+    for (const auto& s : settings)
+    {
+        SCOPED_TRACE (s.id);
+        ASSERT_EQ (reopened.count (s.id), 1u) << exported.output;
+        EXPECT_NEAR (reopened[s.id], ardourValue (format(), s), 1e-4);
+    }
+
+    // The export: the dry burst, then its echo every 256 ms, each quieter than the one before.
+    const auto mix = readWav (exports().getChildFile ("zuvok.wav"));
+    ASSERT_EQ (mix.rate, rate);
+    ASSERT_GT (mix.samples.getNumSamples(), burstAt + 3 * echoPeriod);
+    const float* d = mix.samples.getReadPointer (0);
+    const int dry = onsetIn (d, 0, burstAt + 2000);
+    ASSERT_GE (dry, 0);
+    double previous = std::abs (d[peakIndex (d, dry, dry + 500)]);
+    for (int repeat = 1; repeat <= 2; ++repeat)
+    {
+        SCOPED_TRACE (repeat);
+        const int expected = dry + repeat * echoPeriod;
+        const int onset = onsetIn (d, expected - 2000, expected + 2000);
+        EXPECT_NEAR (onset, expected, 0.0005 * rate); // 0.5 ms
+        std::cout << nameOf (format()) << " in Ardour: echo " << repeat << " at " << (onset - dry) * 1000.0 / rate
+                  << " ms after the dry burst" << std::endl;
+        const double level = std::abs (d[peakIndex (d, expected - 2000, expected + 2000)]);
+        EXPECT_LT (level, previous);
+        EXPECT_GT (level, 20.0 * rms (d, expected - echoPeriod + 3000, expected - 3000)) << "an echo, not noise";
+        previous = level;
+    }
+}
