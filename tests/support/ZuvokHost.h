@@ -22,7 +22,7 @@ inline const char* nameOf (HostFormat f) { return f == HostFormat::vst3 ? "VST3"
 inline std::ostream& operator<< (std::ostream& os, HostFormat f) { return os << nameOf (f); }
 
 // The bundles in the build tree: .../ZUVOK.vst3/Contents/<arch>/ZUVOK.so -> .../ZUVOK.vst3,
-// and .../ZUVOK.lv2/ZUVOK.so -> .../ZUVOK.lv2.
+// and .../ZUVOK.lv2/libZUVOK.so -> .../ZUVOK.lv2.
 inline juce::File bundle (HostFormat f = HostFormat::vst3)
 {
     if (f == HostFormat::lv2)
