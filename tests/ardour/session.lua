@@ -103,6 +103,7 @@ if step == "create" then
     for index, p in ipairs(parameters()) do
         local control = control_for(proc, index - 1, p.id)
         assert(control and not control:isnil(), "Ardour shows no parameter " .. p.id)
+        report("range", p.id, control:lower(), control:upper())
         control:set_value(p.value, PBD.GroupControlDisposition.NoGroup)
     end
     -- The engine hands the values to the plug-in in its next cycles; let a few pass before saving.
@@ -126,8 +127,10 @@ elseif step == "export" then
     export:set_folder(os.getenv("ZUVOK_EXPORT_DIR"))
     export:set_name(name)
     assert(export:run_export(), "the export failed")
-    close_session()
+    -- Reported before the session closes: Ardour 7.3's teardown after an export sometimes aborts
+    -- (a corrupted heap, found freeing its PortExportChannel) or hangs, plug-in or not.
     report("exported")
+    close_session()
 else
     error("unknown step " .. step)
 end
