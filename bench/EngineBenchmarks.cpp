@@ -1,14 +1,22 @@
 // Realtime factor of the signal path: seconds of stereo audio that one instance processes per
-// second of CPU, for the heavy settings at three sample rates, plus the silence bypass.
+// second of CPU, for the optimised chunk (processChunk) and its straightforward form
+// (processChunkStraightforward) side by side. Both run through the processor's block frame in
+// 512-sample blocks, in interleaved rounds on the same input, timed by this thread's CPU clock;
+// the figures are medians over the rounds, the speed-up the median of each round's own ratio, so a
+// busy machine moves the absolute figures more than the ratios. Not a test: run it by hand.
+//
+//     zuvok_benchmarks [--rounds N] [--seconds S] [--only TEXT]
 
-#include "PluginProcessor.h"
-#include "TemporaryHome.h"
+#include "Signals.h"
+#include "ZuvokEngine.h"
+#include "ZuvokParameters.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <cstring>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,145 +24,313 @@
 namespace
 {
 constexpr int blockSize = 512;
-constexpr const char* counterName = "x realtime";
+constexpr double rates[] = { 44100.0, 48000.0, 96000.0 };
+
+enum class Input
+{
+    noise,   // white noise at +-0.125: the codec's bits are least predictable
+    program, // two sines over a little noise: smooth input
+    sine,    // one pure sine
+    silence  // the bypass
+};
 
 struct Case
 {
     const char* name;
     std::vector<std::pair<const char*, float>> settings;
-    bool silent;
+    Input input;
 };
 
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> list {
-        { "DOUBLE, factor 1", { { "mix", 0.5f }, { "feedback", 0.5f } }, false },
-        { "DOUBLE, factor 0.25 (1 MHz)", { { "factor", 0.25f }, { "mix", 0.5f }, { "feedback", 0.5f } }, false },
+        { "worst case, noise",
+          { { "factor", 0.25f }, { "jam_mask", 63.0f }, { "width", 1.0f }, { "speed", 10.0f }, { "feedback", 0.9f } },
+          Input::noise },
+        { "default settings, noise", {}, Input::noise },
+        { "default settings, sine", {}, Input::sine },
+        { "worst case, sine",
+          { { "factor", 0.25f }, { "jam_mask", 63.0f }, { "width", 1.0f }, { "speed", 10.0f }, { "feedback", 0.9f } },
+          Input::sine },
+        { "DOUBLE, factor 1", { { "mix", 0.5f }, { "feedback", 0.5f } }, Input::program },
+        { "DOUBLE, factor 0.25 (1 MHz)", { { "factor", 0.25f }, { "mix", 0.5f }, { "feedback", 0.5f } }, Input::program },
         { "ALL BUTTONS IN",
           { { "feedback", 0.55f }, { "range", 5.0f }, { "factor", 0.8f }, { "width", 0.18f }, { "speed", 0.55f },
             { "mix", 0.55f }, { "jam_mask", 63.0f } },
-          false },
-        { "width 1, speed 10 Hz", { { "width", 1.0f }, { "speed", 10.0f }, { "mix", 0.5f }, { "feedback", 0.5f } }, false },
-        { "silence (bypass)", { { "mix", 0.5f } }, true },
+          Input::program },
+        { "width 1, speed 10 Hz", { { "width", 1.0f }, { "speed", 10.0f }, { "mix", 0.5f }, { "feedback", 0.5f } },
+          Input::program },
+        { "silence (bypass)", {}, Input::silence },
     };
     return list;
 }
 
-constexpr double rates[] = { 44100.0, 48000.0, 96000.0 };
-
-// One second of program material: two sines over noise, looped.
-juce::AudioBuffer<float> material (double fs, bool silent)
+// One second of input, the same on both channels, looped.
+std::vector<float> material (Input input, double fs)
 {
-    juce::AudioBuffer<float> b (2, (int) fs);
-    b.clear();
-    if (silent)
-        return b;
-
-    juce::Random random (42);
-    for (int i = 0; i < b.getNumSamples(); ++i)
+    const int n = (int) fs;
+    switch (input)
     {
-        const double t = i / fs;
-        const float v = (float) (0.4 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
-                                 + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 2750.0 * t))
-                        + 0.05f * (random.nextFloat() * 2.0f - 1.0f);
-        b.setSample (0, i, v);
-        b.setSample (1, i, -v);
+        case Input::noise:
+            return zuvoktest::noise (0.125f, n, 42);
+        case Input::sine:
+            return zuvoktest::sine (440.0, 0.5, n, fs);
+        case Input::silence:
+            return std::vector<float> ((size_t) n, 0.0f);
+        case Input::program:
+            break;
     }
-    return b;
+
+    auto a = zuvoktest::sine (220.0, 0.4, n, fs);
+    const auto b = zuvoktest::sine (2750.0, 0.2, n, fs);
+    const auto c = zuvoktest::noise (0.05f, n, 42);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = a[i] + b[i] + c[i];
+    return a;
 }
 
-void runCase (benchmark::State& state, const Case& c, double fs)
+float parameter (const Case& c, const char* id)
 {
-    ZuvokAudioProcessor p;
     for (const auto& s : c.settings)
-        p.apvts.getRawParameterValue (s.first)->store (s.second);
-    p.prepareToPlay (fs, blockSize);
-
-    const auto source = material (fs, c.silent);
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
-    int pos = 0;
-
-    auto next = [&] {
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, source, ch, pos, blockSize);
-        pos = pos + 2 * blockSize <= source.getNumSamples() ? pos + blockSize : 0;
-        p.processBlock (block, midi);
-        benchmark::DoNotOptimize (block.getReadPointer (0));
-    };
-
-    // A second of warm-up: the ring filled, the smoothers settled, the feedback running.
-    for (int i = 0; i < (int) fs / blockSize; ++i)
-        next();
-
-    for (auto _ : state)
-        next();
-
-    state.counters[counterName] =
-        benchmark::Counter ((double) state.iterations() * blockSize / fs, benchmark::Counter::kIsRate);
+        if (std::strcmp (s.first, id) == 0)
+            return s.second;
+    return zuvok::findParameterSpec (id)->defaultValue;
 }
 
-// The usual console output, then the factors again as one table.
-class TableReporter : public benchmark::ConsoleReporter
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
+
+// One engine in the processor's block frame: controls, silence bypass, mono sum, chunk, mix.
+class Instance
 {
 public:
-    void ReportRuns (const std::vector<Run>& runs) override
+    Instance (const Case& c, double fs, bool straightforwardForm)
+        : straightforward (straightforwardForm), mixValue (parameter (c, "mix"))
     {
-        ConsoleReporter::ReportRuns (runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
-                factors[run.run_name.function_name] = run.counters.at (counterName).value;
+        controls.inputDb = parameter (c, "input");
+        controls.feedback = parameter (c, "feedback");
+        controls.range = parameter (c, "range");
+        controls.factor = parameter (c, "factor");
+        controls.width = parameter (c, "width");
+        controls.speedHz = parameter (c, "speed");
+        controls.infinite = parameter (c, "infinite");
+        controls.jamMask = parameter (c, "jam_mask");
+        controls.simStereo = parameter (c, "sim_stereo");
+
+        engine.prepare (fs);
+        mix.reset ((int) (0.03 * fs), mixValue);
+        for (auto* list : { &monoIn, &wetLeft, &wetRight })
+            list->assign (2048, 0.0f);
     }
 
-    void printTable() const
+    // Returns the bits run (counted by the straightforward form only).
+    long block (juce::AudioBuffer<float>& buffer)
     {
-        std::printf ("\nRealtime factor (stereo, one instance, %d-sample blocks)\n\n", blockSize);
-        std::printf ("| Setting | 44.1 kHz | 48 kHz | 96 kHz |\n|---|---|---|---|\n");
-        for (const auto& c : cases())
+        const juce::ScopedNoDenormals noDenormals;
+        const int n = buffer.getNumSamples();
+        engine.applyControls (controls);
+        mix.setTargetValue (mixValue);
+        if (engine.bypassIfSilent (zuvok::blockMagnitude (buffer)))
         {
-            std::printf ("| %s |", c.name);
-            for (double fs : rates)
-            {
-                const auto it = factors.find (benchmarkName (c, fs));
-                if (it != factors.end())
-                    std::printf (" %.0fx |", it->second);
-                else
-                    std::printf (" - |");
-            }
-            std::printf ("\n");
+            mix.skip (n);
+            return 0;
         }
-    }
 
-    static std::string benchmarkName (const Case& c, double fs)
-    {
-        return std::string (c.name) + " @ " + std::to_string ((int) fs);
+        zuvok::sumToMono (buffer, 2, 0, n, monoIn.data());
+        long bitsRun = 0;
+        if (straightforward)
+            bitsRun = engine.processChunkStraightforward (monoIn.data(), wetLeft.data(), wetRight.data(), n);
+        else
+            engine.processChunk (monoIn.data(), wetLeft.data(), wetRight.data(), n);
+        zuvok::writeMix (buffer, 0, n, wetLeft.data(), wetRight.data(), mix);
+        mix.skip (n);
+        return bitsRun;
     }
 
 private:
-    std::map<std::string, double> factors;
+    zuvok::ZuvokEngine engine;
+    zuvok::ZuvokEngine::Controls controls;
+    zuvok::LinearSmoother<float> mix;
+    std::vector<float> monoIn, wetLeft, wetRight;
+    const bool straightforward;
+    const float mixValue;
 };
+
+double median (std::vector<double> v)
+{
+    std::sort (v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 == 1 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+// Both forms of one case at one rate, fed the same audio round after round.
+struct Pair
+{
+    Pair (const Case& cs, double rate)
+        : c (cs), fs (rate), source (material (cs.input, rate)), fast (cs, rate, false), plain (cs, rate, true)
+    {
+        const int samples = (int) fs;
+        fastBuffer.setSize (2, samples);
+        plainBuffer.setSize (2, samples);
+    }
+
+    // Fills both buffers with the next stretch of the looped input.
+    void load (int samples)
+    {
+        fastBuffer.setSize (2, samples, false, false, true);
+        plainBuffer.setSize (2, samples, false, false, true);
+        for (int i = 0; i < samples; ++i)
+        {
+            const float v = source[(size_t) ((pos + i) % (long) source.size())];
+            for (auto* b : { &fastBuffer, &plainBuffer })
+            {
+                b->setSample (0, i, v);
+                b->setSample (1, i, v);
+            }
+        }
+        pos = (pos + samples) % (long) source.size();
+    }
+
+    static double run (Instance& instance, juce::AudioBuffer<float>& buffer, long& bits)
+    {
+        const double start = threadSeconds();
+        for (int s = 0; s < buffer.getNumSamples(); s += blockSize)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, s,
+                                            std::min (blockSize, buffer.getNumSamples() - s));
+            bits += instance.block (block);
+        }
+        return threadSeconds() - start;
+    }
+
+    void round (int samples, bool fastFirst, bool timed)
+    {
+        load (samples);
+        long bits = 0, unused = 0;
+        double tFast, tPlain;
+        if (fastFirst)
+        {
+            tFast = run (fast, fastBuffer, unused);
+            tPlain = run (plain, plainBuffer, bits);
+        }
+        else
+        {
+            tPlain = run (plain, plainBuffer, bits);
+            tFast = run (fast, fastBuffer, unused);
+        }
+
+        identical = identical && zuvoktest::bitIdentical (fastBuffer, plainBuffer);
+        if (! timed)
+            return;
+        fastTimes.push_back (tFast);
+        plainTimes.push_back (tPlain);
+        ratios.push_back (tPlain / tFast);
+        bitsPerRound = bits;
+        samplesPerRound = samples;
+    }
+
+    const Case& c;
+    double fs;
+    std::vector<float> source;
+    Instance fast, plain;
+    juce::AudioBuffer<float> fastBuffer, plainBuffer;
+    long pos = 0;
+    bool identical = true;
+    std::vector<double> fastTimes, plainTimes, ratios;
+    long bitsPerRound = 0;
+    int samplesPerRound = 0;
+};
+
+std::string perBit (double seconds, long bits)
+{
+    char text[32];
+    if (bits <= 0)
+        return "-";
+    std::snprintf (text, sizeof (text), "%.2f", seconds * 1e9 / (double) bits);
+    return text;
+}
+
+// Least-squares split of the time into a cost per bit and a cost per sample, over the cases that run bits.
+void printFit (const std::vector<Pair*>& pairs, bool straightforward)
+{
+    double bb = 0, bs = 0, ss = 0, bt = 0, st = 0;
+    for (const auto* p : pairs)
+    {
+        if (p->bitsPerRound <= 0)
+            continue;
+        const double b = (double) p->bitsPerRound, s = (double) p->samplesPerRound;
+        const double t = median (straightforward ? p->plainTimes : p->fastTimes);
+        bb += b * b;
+        bs += b * s;
+        ss += s * s;
+        bt += b * t;
+        st += s * t;
+    }
+    const double det = bb * ss - bs * bs;
+    if (det == 0.0)
+        return;
+    const double perBitNs = (bt * ss - st * bs) / det * 1e9;
+    const double perSampleNs = (bb * st - bs * bt) / det * 1e9;
+    std::printf ("%s: %.2f ns per bit + %.1f ns per sample\n", straightforward ? "straightforward" : "optimised  ",
+                 perBitNs, perSampleNs);
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    // The processor writes its factory presets; keep them away from the real user's directory.
-    const zuvoktest::TemporaryHome home ("zuvok-bench-home");
-
+    int rounds = 15;
+    double seconds = 0.5;
+    std::string only;
+    for (int i = 1; i + 1 < argc; i += 2)
     {
-        juce::ScopedJuceInitialiser_GUI juce;
-
-        for (const auto& c : cases())
-            for (double fs : rates)
-                benchmark::RegisterBenchmark (TableReporter::benchmarkName (c, fs).c_str(),
-                                              [&c, fs] (benchmark::State& s) { runCase (s, c, fs); })
-                    ->Unit (benchmark::kMicrosecond);
-
-        benchmark::Initialize (&argc, argv);
-        TableReporter reporter;
-        benchmark::RunSpecifiedBenchmarks (&reporter);
-        reporter.printTable();
-        benchmark::Shutdown();
+        const std::string option = argv[i];
+        if (option == "--rounds")
+            rounds = std::max (1, std::atoi (argv[i + 1]));
+        else if (option == "--seconds")
+            seconds = std::max (0.02, std::atof (argv[i + 1]));
+        else if (option == "--only")
+            only = argv[i + 1];
     }
 
+    std::vector<std::unique_ptr<Pair>> pairs;
+    for (const auto& c : cases())
+        for (double fs : rates)
+            if (only.empty() || std::string (c.name).find (only) != std::string::npos)
+                pairs.push_back (std::make_unique<Pair> (c, fs));
+
+    // A second of warm-up: the ring filled, the smoothers settled, the feedback running.
+    for (auto& p : pairs)
+        p->round ((int) p->fs, true, false);
+
+    for (int r = 0; r < rounds; ++r)
+        for (auto& p : pairs)
+            p->round ((int) (seconds * p->fs), r % 2 == 0, true);
+
+    std::printf ("Realtime factor, stereo, one instance, %d-sample blocks; thread CPU time, median of %d "
+                 "interleaved rounds of %.2f s of audio\n\n",
+                 blockSize, rounds, seconds);
+    std::printf ("| Case | kHz | straightforward | optimised | speed-up | ns/bit | ns/sample | bits/sample | same output |\n");
+    std::printf ("|---|---|---|---|---|---|---|---|---|\n");
+    std::vector<Pair*> all;
+    for (auto& p : pairs)
+    {
+        all.push_back (p.get());
+        const double audio = (double) p->samplesPerRound / p->fs;
+        const double tFast = median (p->fastTimes), tPlain = median (p->plainTimes);
+        std::printf ("| %s | %.1f | %.0fx | %.0fx | %.2f | %s -> %s | %.1f -> %.1f | %.2f | %s |\n", p->c.name,
+                     p->fs / 1000.0, audio / tPlain, audio / tFast, median (p->ratios),
+                     perBit (tPlain, p->bitsPerRound).c_str(), perBit (tFast, p->bitsPerRound).c_str(),
+                     tPlain * 1e9 / p->samplesPerRound, tFast * 1e9 / p->samplesPerRound,
+                     (double) p->bitsPerRound / p->samplesPerRound, p->identical ? "yes" : "NO");
+    }
+
+    std::printf ("\nns/bit and ns/sample: all the time divided by the bits run and by the samples, straightforward -> optimised.\n");
+    std::printf ("The same time split by a least-squares fit over the cases that run bits:\n");
+    printFit (all, true);
+    printFit (all, false);
     return 0;
 }

@@ -157,13 +157,20 @@ bool ZuvokEngine::bypassIfSilent (float blockMagnitude)
 
 void ZuvokEngine::processChunk (const float* monoIn, float* wetLeft, float* wetRight, int len)
 {
+    processChunkStraightforward (monoIn, wetLeft, wetRight, len);
+}
+
+int ZuvokEngine::processChunkStraightforward (const float* monoIn, float* wetLeft, float* wetRight, int len)
+{
     const double fadeDecay = std::exp (-1.0 / (0.01 * sampleRate));
     ChunkMeters meters;
+    int bitsRun = 0;
 
     for (int i = 0; i < len; ++i)
     {
         const auto in = inputStage (monoIn[i], meters);
         const auto clock = clockAndModulation();
+        bitsRun += std::max (clock.numBits, 0);
 
         if (jamMask == -1)
             bitLoopWithoutRing (in.emphasised, clock, meters);
@@ -174,6 +181,7 @@ void ZuvokEngine::processChunk (const float* monoIn, float* wetLeft, float* wetR
     }
 
     publish (meters);
+    return bitsRun;
 }
 
 void ZuvokEngine::publish (const ChunkMeters& meters) noexcept

@@ -187,6 +187,9 @@ public:
     bool bypassIfSilent (float blockMagnitude);
     // Runs len samples of mono input into the two wet lists and publishes the lamp values.
     void processChunk (const float* monoIn, float* wetLeft, float* wetRight, int len);
+    // The same chunk in its straightforward form, one stage call after another, which processChunk
+    // must match bit for bit (tests and the benchmark compare the two). Returns the bits it ran.
+    int processChunkStraightforward (const float* monoIn, float* wetLeft, float* wetRight, int len);
 
     // The per-sample stages, in the order processChunk runs them.
     InputSample inputStage (float in, ChunkMeters&);
