@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace zuvok
 {
 namespace
@@ -157,7 +161,20 @@ bool ZuvokEngine::bypassIfSilent (float blockMagnitude)
 
 void ZuvokEngine::processChunk (const float* monoIn, float* wetLeft, float* wetRight, int len)
 {
+#if ! defined(__SSE2__)
     processChunkStraightforward (monoIn, wetLeft, wetRight, len);
+#else
+    // The tap layout and infinite repeat only change between blocks, so each pairing gets its own loop.
+    if (jamMask == -1)
+        infiniteOn ? runChunk<TapLayout::none, true> (monoIn, wetLeft, wetRight, len)
+                   : runChunk<TapLayout::none, false> (monoIn, wetLeft, wetRight, len);
+    else if (taps.size() >= 2)
+        infiniteOn ? runChunk<TapLayout::jammed, true> (monoIn, wetLeft, wetRight, len)
+                   : runChunk<TapLayout::jammed, false> (monoIn, wetLeft, wetRight, len);
+    else
+        infiniteOn ? runChunk<TapLayout::single, true> (monoIn, wetLeft, wetRight, len)
+                   : runChunk<TapLayout::single, false> (monoIn, wetLeft, wetRight, len);
+#endif
 }
 
 int ZuvokEngine::processChunkStraightforward (const float* monoIn, float* wetLeft, float* wetRight, int len)
@@ -396,6 +413,401 @@ double ZuvokEngine::runRing (double e, const BitClock& clock, ChunkMeters& meter
     writePos = pos;
     return sum / count;
 }
+
+#if defined(__SSE2__)
+namespace
+{
+    // The bit loop works on lane 0 of SSE registers: selects become mask operations, which cost the
+    // same whatever the bits do. On noise the codec's bits are unpredictable, and a branch on each
+    // would be a coin toss for the predictor.
+    using Lane = __m128d;
+
+    Lane lane (double x) noexcept { return _mm_set_sd (x); }
+    double value (Lane x) noexcept { return _mm_cvtsd_f64 (x); }
+    Lane maskLane (bool c) noexcept { return _mm_castsi128_pd (_mm_set1_epi64x (c ? -1 : 0)); }
+    bool bitOf (Lane mask) noexcept { return (_mm_movemask_pd (mask) & 1) != 0; }
+
+    // m ? a : b, lane by lane.
+    Lane pick (Lane m, Lane a, Lane b) noexcept { return _mm_or_pd (_mm_and_pd (m, a), _mm_andnot_pd (m, b)); }
+
+    // The constants of the bit rule, in lanes.
+    struct LaneConstants
+    {
+        Lane one = lane (1.0), leak = lane (0.99998), slopeScale = lane (49500.0), slopeFloor = lane (500.0);
+        Lane limit = lane (1.4), negLimit = lane (-1.4), inputLimit = lane (1.2), negInputLimit = lane (-1.2);
+        Lane sign = lane (-0.0), ones = maskLane (true);
+        Lane magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+    };
+
+    // x < -limit ? -limit : (limit < x ? limit : x): minsd and maxsd give exactly that, NaN included.
+    Lane clampLane (Lane x, Lane negLimit, Lane limit) noexcept
+    {
+        return _mm_max_sd (negLimit, _mm_min_sd (limit, x));
+    }
+
+    // Ring cell to bit mask: any non-zero byte is a 1.
+    struct CellMasks
+    {
+        std::int64_t masks[256];
+        constexpr CellMasks() : masks()
+        {
+            for (int i = 1; i < 256; ++i)
+                masks[i] = -1;
+        }
+    };
+    constexpr CellMasks cellMasks;
+
+    Lane cellMask (std::uint8_t cell) noexcept
+    {
+        return _mm_castsi128_pd (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (cellMasks.masks + cell)));
+    }
+
+    // The per-bit constants of one clock, in lanes.
+    struct LaneClock
+    {
+        Lane period, decay, attack;
+    };
+
+    // One codec channel in lanes. The last bit and "runLength >= 2" are kept as masks, so a bit
+    // never travels between the vector and the integer registers on its way to the next one; the
+    // run length itself is counted beside them, unsaturated, and saturated when it is stored.
+    struct LaneChannel
+    {
+        Lane integrator, step;
+        Lane last;     // all ones after a 1
+        Lane repeat;   // all ones when runLength >= 2
+        Lane started;  // all ones when runLength >= 1
+        std::int64_t run;
+
+        explicit LaneChannel (const AdmChannel& c) noexcept
+            : integrator (lane (c.integrator)), step (lane (c.step)), last (maskLane (c.lastBit)),
+              repeat (maskLane (c.runLength >= 2)), started (maskLane (c.runLength >= 1)), run (c.runLength)
+        {
+        }
+
+        void storeTo (AdmChannel& c) const noexcept
+        {
+            c.integrator = value (integrator);
+            c.step = value (step);
+            c.lastBit = bitOf (last);
+            c.runLength = (int) std::min<std::int64_t> (run, INT_MAX);
+        }
+
+        void clear() noexcept
+        {
+            integrator = step = last = repeat = started = _mm_setzero_pd();
+            run = 0;
+        }
+
+        // After a bit that flipped (or not): the run and the masks that describe it.
+        void endBit (Lane bit, Lane flip, const LaneConstants& k) noexcept
+        {
+            run = bitOf (flip) ? 1 : run + 1;
+            repeat = _mm_andnot_pd (flip, started);
+            started = k.ones;
+            last = bit;
+        }
+
+        // AdmChannel::update with a bit that is known already (the decoder's).
+        void decode (Lane bit, const LaneClock& c, const LaneConstants& k) noexcept
+        {
+            const Lane flip = _mm_xor_pd (bit, last);
+            const Lane grown = _mm_add_sd (step, _mm_mul_sd (_mm_sub_sd (k.one, step), c.attack));
+            const Lane decayed = _mm_mul_sd (step, c.decay);
+            step = pick (_mm_andnot_pd (flip, repeat), grown, decayed);
+            const Lane slope = _mm_add_sd (_mm_mul_sd (step, k.slopeScale), k.slopeFloor);
+            const Lane signedPeriod = _mm_xor_pd (c.period, _mm_andnot_pd (bit, k.sign));
+            integrator = clampLane (_mm_add_sd (_mm_mul_sd (integrator, k.leak), _mm_mul_sd (slope, signedPeriod)),
+                                    k.negLimit, k.limit);
+            endBit (bit, flip, k);
+        }
+
+        // AdmChannel::update for the encoder, whose bit is v > integrator. Both outcomes, the bit
+        // repeating or flipping, are worked out while the comparison is pending, then one is picked:
+        // the step arithmetic leaves the chain from one bit to the next.
+        Lane encode (Lane v, const LaneClock& c, const LaneConstants& k) noexcept
+        {
+            const Lane grown = _mm_add_sd (step, _mm_mul_sd (_mm_sub_sd (k.one, step), c.attack));
+            const Lane decayed = _mm_mul_sd (step, c.decay);
+            const Lane repeated = pick (repeat, grown, decayed);
+            const Lane held = _mm_mul_sd (integrator, k.leak);
+            const Lane lastPeriod = _mm_xor_pd (c.period, _mm_andnot_pd (last, k.sign));
+            const Lane same = clampLane (
+                _mm_add_sd (held, _mm_mul_sd (_mm_add_sd (_mm_mul_sd (repeated, k.slopeScale), k.slopeFloor), lastPeriod)),
+                k.negLimit, k.limit);
+            const Lane flipped = clampLane (
+                _mm_sub_sd (held, _mm_mul_sd (_mm_add_sd (_mm_mul_sd (decayed, k.slopeScale), k.slopeFloor), lastPeriod)),
+                k.negLimit, k.limit);
+
+            const Lane bit = _mm_cmpgt_sd (v, integrator);
+            const Lane flip = _mm_xor_pd (bit, last);
+            integrator = pick (flip, flipped, same);
+            step = pick (flip, decayed, repeated);
+            endBit (bit, flip, k);
+            return bit;
+        }
+    };
+} // namespace
+
+// The whole chunk in one loop, with every piece of state in locals: the ring is a byte array that
+// may alias any member, so members would be reloaded after every bit written. Work that changes
+// only with the clock is redone only when the clock moves; the delay read-out is computed once,
+// from the chunk's last sample. The arithmetic is the straightforward form's, operation for
+// operation, so the output is the same to the bit.
+template <ZuvokEngine::TapLayout layout, bool frozen>
+void ZuvokEngine::runChunk (const float* monoIn, float* wetLeft, float* wetRight, int len)
+{
+    if (len <= 0)
+    {
+        publish ({});
+        return;
+    }
+
+    const LaneConstants k;
+    const double fadeDecay = std::exp (-1.0 / (0.01 * sampleRate));
+    const double phaseStep = twoPi * speedHz / sampleRate;
+    const double emphasis = emphasisCoeff;
+    const double deEmphasisDivisor = 2.6 - 1.6 * emphasis;
+    const int numTaps = (int) taps.size();
+    const int firstTap = taps.empty() ? 1 : taps.front();
+
+    double peak = 0.0;
+    bool clipped = false;
+    Lane error = _mm_setzero_pd();
+
+    auto gain = inputGain;
+    auto width = widthAmount;
+    auto factor = factorAmount;
+    auto feedback = feedbackAmount;
+    auto stereo = simStereoAmount;
+
+    LaneChannel enc (encoder), dec (decoder);
+    double period = encoder.bitPeriod, decay = encoder.decay, attack = encoder.attack;
+    LaneClock perBit { lane (period), lane (decay), lane (attack) };
+    double kClock = constantsClock;
+    Lane lpCoeff = lane (feedbackCoeff);
+    double stepClock = 0.0, bitsPerSample = 0.0;
+    double lastM = 0.0, lastF = 0.0, clock = 0.0;
+    bool haveClock = false;
+    int tap = mainTap;
+
+    Wander wander { rngState, onWanderTap, wanderCount, wanderTap };
+    std::uint8_t* const ring = bits.data();
+    const auto loop = (std::uint64_t) loopBits;
+    std::uint64_t pos = writePos;
+
+    Lane lp = lane (feedbackLp);
+    double prev = prevEmphasised, out = codecOut;
+    double emphLp = emphasisLp, deEmph = deEmphasisLp, dx = dcX1, dy = dcY1, z1 = lpZ1, z2 = lpZ2;
+    double a1x = ap1X1, a1y = ap1Y1, a2x = ap2X1, a2y = ap2Y1, fade = fadeGain;
+    double phase = lfoPhase, bitFraction = bitPhase;
+    int tail = tailCountdown;
+
+    for (int i = 0; i < len; ++i)
+    {
+        // Input stage.
+        double x = (double) monoIn[i];
+        if (! std::isfinite (x))
+            x = 0.0;
+        x = x * (double) gain.getNextValue();
+        peak = std::max (peak, std::abs (x));
+        if (std::abs (x) > 1.0)
+        {
+            x = clampTo (x, -1.1, 1.1);
+            clipped = true;
+        }
+        emphLp = emphLp + emphasis * (x - emphLp);
+        const double e = x + 1.6 * (x - emphLp);
+
+        // Clock and modulation; the clock is worked out again only when its inputs move.
+        phase = phase + phaseStep;
+        if (phase > twoPi)
+            phase -= twoPi;
+        const double w = (double) width.getNextValue();
+        const double m = w == 0.0 ? 1.0 : std::pow (5.0, 0.5 * w * std::sin (phase));
+        const double drawnFactor = factor.getNextValue();
+        const double f = frozen ? frozenFactor : drawnFactor;
+
+        if (! haveClock || m != lastM || f != lastF)
+        {
+            haveClock = true;
+            lastM = m;
+            lastF = f;
+            if constexpr (layout == TapLayout::jammed)
+            {
+                const double u = clampTo ((f - 0.25) / 0.75, 0.0, 1.0);
+                const double position = u * numTaps;
+                const int idx = std::min ((int) position, numTaps - 1);
+                const double frac = position - idx;
+                tap = taps[(size_t) idx];
+                clock = clampTo (1000000.0 * std::exp2 (-2.0 * std::min (1.0, frac)) / m, 250000.0, 1000000.0);
+            }
+            else
+            {
+                const double c = m * f;
+                clock = c < 0.25 ? 1000000.0 : 250000.0 / std::min (1.0, c);
+                tap = firstTap;
+            }
+        }
+
+        if (clock != kClock)
+        {
+            kClock = clock;
+            period = 1.0 / clock;
+            decay = std::exp (-period / 0.06);
+            attack = 1.0 - std::exp (-period / 0.0005);
+            perBit = { lane (period), lane (decay), lane (attack) };
+            lpCoeff = lane (1.0 - std::exp (-period * 75398.22368615503));
+        }
+        if (clock != stepClock)
+        {
+            stepClock = clock;
+            bitsPerSample = clock / sampleRate;
+        }
+
+        const double b = bitsPerSample + bitFraction;
+        const int n = (int) b;
+        bitFraction = b - n;
+        const int count = std::min (n, kMaxBitsPerSample);
+        const Lane fb = lane ((double) feedback.getNextValue());
+
+        // Bit loop.
+        if (count > 0)
+        {
+            const Lane from = lane (prev), rise = lane (e - prev), bitsThisSample = lane ((double) count);
+            Lane sum = _mm_setzero_pd(), step = _mm_setzero_pd();
+
+            for (int j = 0; j < count; ++j)
+            {
+                step = _mm_add_sd (step, k.one);
+                const Lane xin = _mm_add_sd (from, _mm_div_sd (_mm_mul_sd (rise, step), bitsThisSample));
+                Lane y;
+
+                if constexpr (layout == TapLayout::none)
+                {
+                    const Lane v = clampLane (_mm_add_sd (_mm_mul_sd (fb, lp), xin), k.negInputLimit, k.inputLimit);
+                    const Lane bit = enc.encode (v, perBit, k);
+                    error = _mm_max_sd (_mm_and_pd (_mm_sub_sd (v, enc.integrator), k.magnitude), error);
+                    dec.decode (bit, perBit, k);
+                    y = dec.integrator;
+                    lp = _mm_add_sd (lp, _mm_mul_sd (_mm_sub_sd (y, lp), lpCoeff));
+                }
+                else
+                {
+                    std::uint64_t readPos = pos;
+                    if constexpr (layout == TapLayout::jammed)
+                        readPos = readIndex (pos, wander.tapFor (taps, tap), loop);
+                    dec.decode (cellMask (ring[readPos]), perBit, k);
+                    y = dec.integrator;
+
+                    if constexpr (! frozen)
+                    {
+                        const Lane v = clampLane (_mm_add_sd (_mm_mul_sd (lp, fb), xin), k.negInputLimit, k.inputLimit);
+                        const Lane bit = enc.encode (v, perBit, k);
+                        error = _mm_max_sd (_mm_and_pd (_mm_sub_sd (v, enc.integrator), k.magnitude), error);
+                        ring[pos] = bitOf (bit) ? 1 : 0;
+                        lp = _mm_add_sd (lp, _mm_mul_sd (_mm_sub_sd (y, lp), lpCoeff));
+                    }
+
+                    if (++pos == loop)
+                        pos = 0;
+                }
+                sum = _mm_add_sd (sum, y);
+            }
+            out = value (sum) / count;
+        }
+        prev = e;
+
+        // Output stage.
+        const double u = (out + 1.6 * (1.0 - emphasis) * deEmph) / deEmphasisDivisor;
+        deEmph = deEmph + (u - deEmph) * emphasis;
+        const double d = u - dx + dcCoeff * dy;
+        dx = u;
+        dy = d;
+        const double y = lpB0 * d + z1;
+        z1 = lpB1 * d - lpA1 * y + z2;
+        z2 = lpB2 * d - lpA2 * y;
+        fade = fade * fadeDecay;
+        double wet = (1.0 - fade) * y;
+
+        if (! std::isfinite (wet))
+        {
+            enc.clear();
+            dec.clear();
+            lp = _mm_setzero_pd();
+            out = emphLp = deEmph = dx = dy = z1 = z2 = 0.0;
+            fade = 1.0;
+            wet = 0.0;
+            a1x = a1y = a2x = a2y = 0.0;
+        }
+
+        const double s1 = apCoeff1 * wet + a1x - apCoeff1 * a1y;
+        a1x = wet;
+        a1y = s1;
+        const double s2 = apCoeff2 * s1 + a2x - apCoeff2 * a2y;
+        a2x = s1;
+        a2y = s2;
+
+        const double s = (double) stereo.getNextValue();
+        wetLeft[i] = (float) wet;
+        wetRight[i] = (float) (wet + (s2 - wet) * s);
+
+        if (std::abs (wet) > 0.0001 || std::abs (x) > 0.000001)
+            tail = tailSamples;
+        else if (tail > 0)
+            --tail;
+    }
+
+    inputGain = gain;
+    widthAmount = width;
+    factorAmount = factor;
+    feedbackAmount = feedback;
+    simStereoAmount = stereo;
+
+    enc.storeTo (encoder);
+    dec.storeTo (decoder);
+    for (auto* ch : { &encoder, &decoder })
+    {
+        ch->bitPeriod = period;
+        ch->decay = decay;
+        ch->attack = attack;
+    }
+    constantsClock = kClock;
+    feedbackCoeff = value (lpCoeff);
+
+    mainTap = tap;
+    delayMs = tap / clock * 1000.0;
+    rngState = wander.rng;
+    onWanderTap = wander.onWanderTap;
+    wanderCount = wander.count;
+    wanderTap = wander.wanderTap;
+    writePos = pos;
+
+    feedbackLp = value (lp);
+    prevEmphasised = prev;
+    codecOut = out;
+    emphasisLp = emphLp;
+    deEmphasisLp = deEmph;
+    dcX1 = dx;
+    dcY1 = dy;
+    lpZ1 = z1;
+    lpZ2 = z2;
+    ap1X1 = a1x;
+    ap1Y1 = a1y;
+    ap2X1 = a2x;
+    ap2Y1 = a2y;
+    fadeGain = fade;
+    lfoPhase = phase;
+    bitPhase = bitFraction;
+    tailCountdown = tail;
+
+    ChunkMeters meters;
+    meters.inputPeak = peak;
+    meters.clipped = clipped;
+    meters.trackingError = value (error);
+    publish (meters);
+}
+#endif
 
 void ZuvokEngine::bitLoopWithoutRing (double e, const BitClock& clock, ChunkMeters& meters)
 {

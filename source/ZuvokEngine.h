@@ -256,6 +256,15 @@ private:
     double constantsClock = 0.0;
     double feedbackCoeff = 0.0;
 
+    enum class TapLayout
+    {
+        none,
+        single,
+        jammed
+    };
+
+    template <TapLayout, bool frozen>
+    void runChunk (const float* monoIn, float* wetLeft, float* wetRight, int len);
     template <bool jammed, bool frozen>
     double runRing (double emphasised, const BitClock&, ChunkMeters&);
     void clearCodecAndFilters() noexcept;
