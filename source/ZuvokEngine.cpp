@@ -166,15 +166,27 @@ void ZuvokEngine::processChunk (const float* monoIn, float* wetLeft, float* wetR
 #else
     // The tap layout and infinite repeat only change between blocks, so each pairing gets its own loop.
     if (jamMask == -1)
-        infiniteOn ? runChunk<TapLayout::none, true> (monoIn, wetLeft, wetRight, len)
-                   : runChunk<TapLayout::none, false> (monoIn, wetLeft, wetRight, len);
+        infiniteOn ? runChunkOn<TapLayout::none, true> (monoIn, wetLeft, wetRight, len)
+                   : runChunkOn<TapLayout::none, false> (monoIn, wetLeft, wetRight, len);
     else if (taps.size() >= 2)
-        infiniteOn ? runChunk<TapLayout::jammed, true> (monoIn, wetLeft, wetRight, len)
-                   : runChunk<TapLayout::jammed, false> (monoIn, wetLeft, wetRight, len);
+        infiniteOn ? runChunkOn<TapLayout::jammed, true> (monoIn, wetLeft, wetRight, len)
+                   : runChunkOn<TapLayout::jammed, false> (monoIn, wetLeft, wetRight, len);
     else
-        infiniteOn ? runChunk<TapLayout::single, true> (monoIn, wetLeft, wetRight, len)
-                   : runChunk<TapLayout::single, false> (monoIn, wetLeft, wetRight, len);
+        infiniteOn ? runChunkOn<TapLayout::single, true> (monoIn, wetLeft, wetRight, len)
+                   : runChunkOn<TapLayout::single, false> (monoIn, wetLeft, wetRight, len);
 #endif
+}
+
+ZuvokEngine::VectorUnit ZuvokEngine::widestVectorUnit() noexcept
+{
+#if ZUVOK_VECTOR_BUILDS
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"))
+        return VectorUnit::avx512;
+    if (__builtin_cpu_supports ("avx2"))
+        return VectorUnit::avx2;
+#endif
+    return VectorUnit::sse2;
 }
 
 int ZuvokEngine::processChunkStraightforward (const float* monoIn, float* wetLeft, float* wetRight, int len)
@@ -555,7 +567,8 @@ namespace
 // from the chunk's last sample. The arithmetic is the straightforward form's, operation for
 // operation, so the output is the same to the bit.
 template <ZuvokEngine::TapLayout layout, bool frozen>
-void ZuvokEngine::runChunk (const float* monoIn, float* wetLeft, float* wetRight, int len)
+__attribute__ ((always_inline)) inline void ZuvokEngine::runChunk (const float* monoIn, float* wetLeft, float* wetRight,
+                                                                 int len)
 {
     if (len <= 0)
     {
@@ -602,6 +615,7 @@ void ZuvokEngine::runChunk (const float* monoIn, float* wetLeft, float* wetRight
     double a1x = ap1X1, a1y = ap1Y1, a2x = ap2X1, a2y = ap2Y1, fade = fadeGain;
     double phase = lfoPhase, bitFraction = bitPhase;
     int tail = tailCountdown;
+    double ramp[kMaxBitsPerSample];
 
     for (int i = 0; i < len; ++i)
     {
@@ -674,13 +688,15 @@ void ZuvokEngine::runChunk (const float* monoIn, float* wetLeft, float* wetRight
         // Bit loop.
         if (count > 0)
         {
-            const Lane from = lane (prev), rise = lane (e - prev), bitsThisSample = lane ((double) count);
-            Lane sum = _mm_setzero_pd(), step = _mm_setzero_pd();
+            // The interpolated input of every bit first, in a loop the compiler can vectorise.
+            const double from = prev, rise = e - prev;
+            for (int j = 0; j < count; ++j)
+                ramp[j] = from + rise * (j + 1) / count;
 
+            Lane sum = _mm_setzero_pd();
             for (int j = 0; j < count; ++j)
             {
-                step = _mm_add_sd (step, k.one);
-                const Lane xin = _mm_add_sd (from, _mm_div_sd (_mm_mul_sd (rise, step), bitsThisSample));
+                const Lane xin = lane (ramp[j]);
                 Lane y;
 
                 if constexpr (layout == TapLayout::none)
@@ -705,7 +721,7 @@ void ZuvokEngine::runChunk (const float* monoIn, float* wetLeft, float* wetRight
                         const Lane v = clampLane (_mm_add_sd (_mm_mul_sd (lp, fb), xin), k.negInputLimit, k.inputLimit);
                         const Lane bit = enc.encode (v, perBit, k);
                         error = _mm_max_sd (_mm_and_pd (_mm_sub_sd (v, enc.integrator), k.magnitude), error);
-                        ring[pos] = bitOf (bit) ? 1 : 0;
+                        ring[pos] = (std::uint8_t) (_mm_movemask_pd (bit) & 1);
                         lp = _mm_add_sd (lp, _mm_mul_sd (_mm_sub_sd (y, lp), lpCoeff));
                     }
 
@@ -806,6 +822,36 @@ void ZuvokEngine::runChunk (const float* monoIn, float* wetLeft, float* wetRight
     meters.clipped = clipped;
     meters.trackingError = value (error);
     publish (meters);
+}
+
+// The same loop compiled for each vector unit; flatten pulls every helper into the one encoding.
+    #if ZUVOK_VECTOR_BUILDS
+template <ZuvokEngine::TapLayout layout, bool frozen>
+__attribute__ ((target ("avx2"), flatten)) void ZuvokEngine::runChunkAvx2 (const float* monoIn, float* wetLeft,
+                                                                         float* wetRight, int len)
+{
+    runChunk<layout, frozen> (monoIn, wetLeft, wetRight, len);
+}
+
+template <ZuvokEngine::TapLayout layout, bool frozen>
+__attribute__ ((target ("avx512f,avx512vl"), flatten)) void ZuvokEngine::runChunkAvx512 (const float* monoIn,
+                                                                                       float* wetLeft, float* wetRight,
+                                                                                       int len)
+{
+    runChunk<layout, frozen> (monoIn, wetLeft, wetRight, len);
+}
+    #endif
+
+template <ZuvokEngine::TapLayout layout, bool frozen>
+void ZuvokEngine::runChunkOn (const float* monoIn, float* wetLeft, float* wetRight, int len)
+{
+    #if ZUVOK_VECTOR_BUILDS
+    if (vectorUnit == VectorUnit::avx512 && widestVectorUnit() == VectorUnit::avx512)
+        return runChunkAvx512<layout, frozen> (monoIn, wetLeft, wetRight, len);
+    if (vectorUnit != VectorUnit::sse2 && widestVectorUnit() != VectorUnit::sse2)
+        return runChunkAvx2<layout, frozen> (monoIn, wetLeft, wetRight, len);
+    #endif
+    runChunk<layout, frozen> (monoIn, wetLeft, wetRight, len);
 }
 #endif
 

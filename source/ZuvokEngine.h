@@ -9,6 +9,13 @@
 #include <limits>
 #include <vector>
 
+// The wider builds of the chunk loop need GCC or Clang on x86-64; elsewhere there is one build.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    #define ZUVOK_VECTOR_BUILDS 1
+#else
+    #define ZUVOK_VECTOR_BUILDS 0
+#endif
+
 namespace zuvok
 {
 
@@ -198,6 +205,19 @@ public:
     void bitLoopWithoutRing (double emphasised, const BitClock&, ChunkMeters&);
     void outputStage (double clippedInput, double fadeDecay, float& wetLeftOut, float& wetRightOut);
 
+    // The builds of processChunk's loop: the same operations in the same order, so the same bits,
+    // in the instruction encodings of three processor generations (wider ones have more registers
+    // and three-operand forms). Chosen at construction as the widest the processor runs; tests
+    // set it to check each build against the straightforward form.
+    enum class VectorUnit
+    {
+        sse2,
+        avx2,
+        avx512
+    };
+    static VectorUnit widestVectorUnit() noexcept;
+    VectorUnit vectorUnit = widestVectorUnit();
+
     // Published for the editor; one relaxed store each per chunk.
     std::atomic<float> inputPeak { 0.0f };
     std::atomic<float> overloadLevel { 0.0f };
@@ -265,6 +285,15 @@ private:
 
     template <TapLayout, bool frozen>
     void runChunk (const float* monoIn, float* wetLeft, float* wetRight, int len);
+    template <TapLayout, bool frozen>
+    void runChunkOn (const float* monoIn, float* wetLeft, float* wetRight, int len);
+#if ZUVOK_VECTOR_BUILDS
+    template <TapLayout, bool frozen>
+    __attribute__ ((target ("avx2"))) void runChunkAvx2 (const float* monoIn, float* wetLeft, float* wetRight, int len);
+    template <TapLayout, bool frozen>
+    __attribute__ ((target ("avx512f,avx512vl"))) void runChunkAvx512 (const float* monoIn, float* wetLeft, float* wetRight,
+                                                                         int len);
+#endif
     template <bool jammed, bool frozen>
     double runRing (double emphasised, const BitClock&, ChunkMeters&);
     void clearCodecAndFilters() noexcept;

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
 
 using namespace zuvoktest;
 
@@ -114,4 +117,141 @@ TEST (EngineGolden, outputIsBitIdenticalToTheStraightforwardForm)
         const auto fingerprint = fnv1a (buffer);
         EXPECT_EQ (fingerprint, s.fingerprint) << s.name << std::hex << " 0x" << fingerprint;
     }
+}
+
+namespace
+{
+using zuvok::ZuvokEngine;
+
+// Every piece of engine state that processing touches, for a field-by-field comparison.
+void expectSameState (const ZuvokEngine& a, const ZuvokEngine& b, const std::string& where)
+{
+    SCOPED_TRACE (where);
+    for (auto [x, y] : { std::pair { &a.encoder, &b.encoder }, std::pair { &a.decoder, &b.decoder } })
+    {
+        EXPECT_EQ (x->integrator, y->integrator);
+        EXPECT_EQ (x->step, y->step);
+        EXPECT_EQ (x->runLength, y->runLength);
+        EXPECT_EQ (x->lastBit, y->lastBit);
+        EXPECT_EQ (x->bitPeriod, y->bitPeriod);
+        EXPECT_EQ (x->decay, y->decay);
+        EXPECT_EQ (x->attack, y->attack);
+    }
+    EXPECT_TRUE (a.bits == b.bits);
+    EXPECT_EQ (a.writePos, b.writePos);
+    EXPECT_EQ (a.rngState, b.rngState);
+    EXPECT_EQ (a.onWanderTap, b.onWanderTap);
+    EXPECT_EQ (a.wanderCount, b.wanderCount);
+    EXPECT_EQ (a.wanderTap, b.wanderTap);
+    EXPECT_EQ (a.mainTap, b.mainTap);
+    EXPECT_EQ (a.tailCountdown, b.tailCountdown);
+
+    const double fields[][2] = {
+        { a.bitPhase, b.bitPhase },         { a.lfoPhase, b.lfoPhase },         { a.delayMs, b.delayMs },
+        { a.prevEmphasised, b.prevEmphasised }, { a.codecOut, b.codecOut },   { a.feedbackLp, b.feedbackLp },
+        { a.emphasisLp, b.emphasisLp },     { a.deEmphasisLp, b.deEmphasisLp }, { a.dcX1, b.dcX1 },
+        { a.dcY1, b.dcY1 },                 { a.lpZ1, b.lpZ1 },                 { a.lpZ2, b.lpZ2 },
+        { a.ap1X1, b.ap1X1 },               { a.ap1Y1, b.ap1Y1 },               { a.ap2X1, b.ap2X1 },
+        { a.ap2Y1, b.ap2Y1 },               { a.fadeGain, b.fadeGain },
+        { a.factorAmount.getCurrentValue(), b.factorAmount.getCurrentValue() },
+        { a.inputGain.getCurrentValue(), b.inputGain.getCurrentValue() },
+        { a.widthAmount.getCurrentValue(), b.widthAmount.getCurrentValue() },
+        { a.feedbackAmount.getCurrentValue(), b.feedbackAmount.getCurrentValue() },
+        { a.simStereoAmount.getCurrentValue(), b.simStereoAmount.getCurrentValue() },
+        { a.inputPeak.load(), b.inputPeak.load() },
+        { a.overloadLevel.load(), b.overloadLevel.load() },
+        { a.delayMsDisplay.load(), b.delayMsDisplay.load() },
+    };
+    for (size_t i = 0; i < std::size (fields); ++i)
+        EXPECT_TRUE (std::memcmp (&fields[i][0], &fields[i][1], sizeof (double)) == 0)
+            << "field " << i << ": " << fields[i][0] << " vs " << fields[i][1];
+}
+
+ZuvokEngine::Controls controlsFrom (Settings settings)
+{
+    ZuvokEngine::Controls c;
+    for (const auto& [id, v] : settings)
+    {
+        const std::string name (id);
+        float* field = name == "input"      ? &c.inputDb
+                       : name == "feedback" ? &c.feedback
+                       : name == "range"    ? &c.range
+                       : name == "factor"   ? &c.factor
+                       : name == "width"    ? &c.width
+                       : name == "speed"    ? &c.speedHz
+                       : name == "infinite" ? &c.infinite
+                       : name == "jam_mask" ? &c.jamMask
+                                            : &c.simStereo;
+        *field = v;
+    }
+    return c;
+}
+} // namespace
+
+// Every build of the fast chunk loop this processor can run, against the straightforward form, over
+// every tap layout, infinite repeat, noise, sines, silence, clipping and the output guard; after
+// every chunk the wet lists and the whole engine state must agree to the bit.
+TEST (EngineGolden, everyBuildOfTheChunkLoopMatchesTheStraightforwardForm)
+{
+    struct Row
+    {
+        const char* name;
+        double sampleRate;
+        Input input;
+        Settings settings, later;
+    };
+    const Row rows[] = {
+        { "single tap, noise", 48000.0, Input::noise, { { "feedback", 0.9f } }, { { "factor", 0.25f } } },
+        { "jammed, noise, modulated", 96000.0, Input::noise,
+          { { "factor", 0.25f }, { "jam_mask", 63.0f }, { "width", 1.0f }, { "speed", 10.0f }, { "feedback", 0.9f } },
+          { { "infinite", 1.0f }, { "factor", 0.7f } } },
+        { "codec only, clipping", 44100.0, Input::fullScale, { { "jam_mask", -1.0f }, { "input", 12.0f }, { "feedback", -1.0f } },
+          { { "infinite", 1.0f }, { "width", 0.4f } } },
+        { "infinite repeat, sine", 48000.0, Input::sine, { { "infinite", 1.0f }, { "width", 0.3f } },
+          { { "infinite", 0.0f }, { "range", 0.0f } } },
+        { "burst into silence", 22050.0, Input::burst, { { "range", 1.0f }, { "feedback", 0.5f } },
+          { { "jam_mask", 9.0f } } },
+        { "program, fast clock", 192000.0, Input::program, { { "factor", 0.3f }, { "jam_mask", 5.0f } },
+          { { "jam_mask", -1.0f } } },
+    };
+
+    std::vector<ZuvokEngine::VectorUnit> units { ZuvokEngine::VectorUnit::sse2 };
+    if (ZuvokEngine::widestVectorUnit() != ZuvokEngine::VectorUnit::sse2)
+        units.push_back (ZuvokEngine::VectorUnit::avx2);
+    if (ZuvokEngine::widestVectorUnit() == ZuvokEngine::VectorUnit::avx512)
+        units.push_back (ZuvokEngine::VectorUnit::avx512);
+
+    for (const auto unit : units)
+        for (const auto& r : rows)
+        {
+            const std::string where = std::string (r.name) + ", build " + std::to_string ((int) unit);
+            ZuvokEngine fast, plain;
+            for (auto* e : { &fast, &plain })
+            {
+                e->prepare (r.sampleRate);
+                e->applyControls (controlsFrom (r.settings));
+            }
+            fast.vectorUnit = unit;
+
+            const int total = (int) (r.sampleRate / 4);
+            const auto in = material (r.input, r.sampleRate, total);
+            std::vector<float> fastL (2048), fastR (2048), plainL (2048), plainR (2048);
+            int chunk = 0;
+            for (int start = 0; start < total; start += 1000 + 37 * (chunk++ % 9))
+            {
+                const int len = std::min (1000 + 37 * (chunk % 9), total - start);
+                if (start >= total / 2)
+                    for (auto* e : { &fast, &plain })
+                        e->applyControls (controlsFrom (r.later));
+                if (chunk == 3) // NaN in both channels: the comparisons' NaN rules, then the output guard
+                    for (auto* e : { &fast, &plain })
+                        e->encoder.integrator = e->decoder.integrator = std::numeric_limits<double>::quiet_NaN();
+
+                fast.processChunk (&in[(size_t) start], fastL.data(), fastR.data(), len);
+                plain.processChunkStraightforward (&in[(size_t) start], plainL.data(), plainR.data(), len);
+                ASSERT_EQ (std::memcmp (fastL.data(), plainL.data(), sizeof (float) * (size_t) len), 0) << where;
+                ASSERT_EQ (std::memcmp (fastR.data(), plainR.data(), sizeof (float) * (size_t) len), 0) << where;
+            }
+            expectSameState (fast, plain, where);
+        }
 }
