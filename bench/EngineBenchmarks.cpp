@@ -5,7 +5,7 @@
 // the figures are medians over the rounds, the speed-up the median of each round's own ratio, so a
 // busy machine moves the absolute figures more than the ratios. Not a test: run it by hand.
 //
-//     zuvok_benchmarks [--rounds N] [--seconds S] [--only TEXT]
+//     zuvok_benchmarks [--rounds N] [--seconds S] [--only TEXT] [--build sse2|avx2|avx512]
 
 #include "Signals.h"
 #include "ZuvokEngine.h"
@@ -25,6 +25,8 @@ namespace
 {
 constexpr int blockSize = 512;
 constexpr double rates[] = { 44100.0, 48000.0, 96000.0 };
+const char* const unitNames[] = { "sse2", "avx2", "avx512" };
+auto unit = zuvok::ZuvokEngine::widestVectorUnit();
 
 enum class Input
 {
@@ -122,6 +124,7 @@ public:
         controls.simStereo = parameter (c, "sim_stereo");
 
         engine.prepare (fs);
+        engine.vectorUnit = unit;
         mix.reset ((int) (0.03 * fs), mixValue);
         for (auto* list : { &monoIn, &wetLeft, &wetRight })
             list->assign (2048, 0.0f);
@@ -294,6 +297,10 @@ int main (int argc, char** argv)
             seconds = std::max (0.02, std::atof (argv[i + 1]));
         else if (option == "--only")
             only = argv[i + 1];
+        else if (option == "--build")
+            for (int u = 0; u <= (int) zuvok::ZuvokEngine::widestVectorUnit(); ++u)
+                if (std::strcmp (argv[i + 1], unitNames[u]) == 0)
+                    unit = (zuvok::ZuvokEngine::VectorUnit) u;
     }
 
     std::vector<std::unique_ptr<Pair>> pairs;
@@ -311,8 +318,8 @@ int main (int argc, char** argv)
             p->round ((int) (seconds * p->fs), r % 2 == 0, true);
 
     std::printf ("Realtime factor, stereo, one instance, %d-sample blocks; thread CPU time, median of %d "
-                 "interleaved rounds of %.2f s of audio\n\n",
-                 blockSize, rounds, seconds);
+                 "interleaved rounds of %.2f s of audio; optimised loop's build: %s\n\n",
+                 blockSize, rounds, seconds, unitNames[(int) unit]);
     std::printf ("| Case | kHz | straightforward | optimised | speed-up | ns/bit | ns/sample | bits/sample | same output |\n");
     std::printf ("|---|---|---|---|---|---|---|---|---|\n");
     std::vector<Pair*> all;
