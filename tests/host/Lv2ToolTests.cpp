@@ -43,4 +43,8 @@ TEST (Lv2Tools, lv2infoDescribesThePluginItsPortsAndItsPanel)
     };
     for (const auto* line : expected)
         EXPECT_TRUE (run.output.contains (line)) << line << "\n" << run.output;
+
+    // No maker e-mail or website is published, rather than the description file's own address.
+    EXPECT_FALSE (run.output.contains ("Author Email")) << run.output;
+    EXPECT_FALSE (run.output.contains ("Author Homepage")) << run.output;
 }

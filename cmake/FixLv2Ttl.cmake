@@ -1,11 +1,15 @@
-# Rewrites the scale points of the LV2 parameters in the dsp.ttl that JUCE generates (-DTTL=...):
-# JUCE 7.0.5 gives the i-th of n points the value i / (n - 1), right only for a 0..1 range. Every
-# stepped parameter of ZUVOK moves in whole steps from its minimum, so point i is minimum + i; a
-# parameter that does not fit that stops the build rather than publish wrong values.
+# Mends the dsp.ttl that JUCE 7.0.5 generates for the LV2 bundle (-DTTL=...):
+# - it gives the i-th of n scale points the value i / (n - 1), right only for a 0..1 range. Every
+#   stepped parameter of ZUVOK moves in whole steps from its minimum, so point i is minimum + i; a
+#   parameter that does not fit that stops the build rather than publish wrong values;
+# - with no maker website or e-mail it writes empty links, which hosts resolve to the file itself
+#   and show as the maker's address; they are left out.
 
 cmake_minimum_required(VERSION 3.22)
 
 file(READ "${TTL}" text)
+string(REPLACE "\t\tfoaf:homepage <> ;\n" "" text "${text}")
+string(REPLACE "\t\tfoaf:mbox <> ;\n" "" text "${text}")
 set(result "")
 
 # One parameter description per paragraph.
