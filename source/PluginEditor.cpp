@@ -76,6 +76,10 @@ ZuvokAudioProcessorEditor::ZuvokAudioProcessorEditor (ZuvokAudioProcessor& p)
 
     addAndMakeVisible (presetBar);
 
+    // A restored setting shows at once, not only once sound has run.
+    if (! processorRef.engineHasRun.load (std::memory_order_relaxed))
+        delayPointerMs = restingDelay.msFor (processorRef.controlsFromParameters());
+
     startTimer (33);
 
     setResizable (true, true);
@@ -203,7 +207,10 @@ void ZuvokAudioProcessorEditor::timerCallback()
     const float a = juce::jmin ((e.inputPeak.load() - 0.05f) * 4.0f, 1.0f);
     activeLampLevel = juce::jmax (activeLampLevel * 0.86f, juce::jmax (a, 0.0f));
     limitLampLevel = juce::jmax (limitLampLevel * 0.8f, e.overloadLevel.load());
-    delayPointerMs += (e.delayMsDisplay.load() - delayPointerMs) * 0.5f;
+    if (processorRef.engineHasRun.load (std::memory_order_relaxed))
+        delayPointerMs += (e.delayMsDisplay.load() - delayPointerMs) * 0.5f;
+    else
+        delayPointerMs = restingDelay.msFor (processorRef.controlsFromParameters());
 
     const bool infiniteActive = e.infiniteActive.load();
     if (infiniteActive)

@@ -4,6 +4,7 @@
 #include "PanelPainting.h"
 #include "PluginProcessor.h"
 #include "PresetBar.h"
+#include "RestingDelay.h"
 #include "ZuvokLookAndFeel.h"
 
 #include <array>
@@ -52,6 +53,7 @@ private:
     float activeLampLevel = 0.0f;
     float limitLampLevel = 0.0f;
     float delayPointerMs = 64.0f;
+    zuvok::RestingDelay restingDelay;
     float infiniteBlink = 0.0f;
     bool wasInfiniteActive = false;
 

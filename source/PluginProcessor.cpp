@@ -167,17 +167,7 @@ void ZuvokAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         for (int ch = 1; ch < numChannels; ++ch)
             buffer.copyFrom (ch, 0, buffer, 0, 0, numSamples);
 
-    zuvok::ZuvokEngine::Controls controls;
-    controls.inputDb = inputRaw->load();
-    controls.feedback = feedbackRaw->load();
-    controls.range = rangeRaw->load();
-    controls.factor = factorRaw->load();
-    controls.width = widthRaw->load();
-    controls.speedHz = speedRaw->load();
-    controls.infinite = infiniteRaw->load();
-    controls.jamMask = jamMaskRaw->load();
-    controls.simStereo = simStereoRaw->load();
-    engine.applyControls (controls);
+    engine.applyControls (controlsFromParameters());
     mixSmoothed.setTargetValue (mixRaw->load());
 
     if (engine.bypassIfSilent (zuvok::blockMagnitude (buffer)))
@@ -195,6 +185,23 @@ void ZuvokAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         zuvok::writeMix (buffer, start, len, wetLeft.data(), wetRight.data(), mixSmoothed);
         mixSmoothed.skip (len);
     }
+
+    engineHasRun.store (true, std::memory_order_relaxed);
+}
+
+zuvok::ZuvokEngine::Controls ZuvokAudioProcessor::controlsFromParameters() const noexcept
+{
+    zuvok::ZuvokEngine::Controls controls;
+    controls.inputDb = inputRaw->load();
+    controls.feedback = feedbackRaw->load();
+    controls.range = rangeRaw->load();
+    controls.factor = factorRaw->load();
+    controls.width = widthRaw->load();
+    controls.speedHz = speedRaw->load();
+    controls.infinite = infiniteRaw->load();
+    controls.jamMask = jamMaskRaw->load();
+    controls.simStereo = simStereoRaw->load();
+    return controls;
 }
 
 double ZuvokAudioProcessor::getTailLengthSeconds() const

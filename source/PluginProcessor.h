@@ -71,6 +71,12 @@ public:
     std::vector<float> monoIn, wetLeft, wetRight;
     zuvok::LinearSmoother<float> mixSmoothed;
 
+    // Set once the engine has run sound; until then its published values are its starting ones.
+    std::atomic<bool> engineHasRun { false };
+
+    // The parameters as the engine takes them, read once each.
+    zuvok::ZuvokEngine::Controls controlsFromParameters() const noexcept;
+
     std::atomic<float>* inputRaw = nullptr;
     std::atomic<float>* feedbackRaw = nullptr;
     std::atomic<float>* rangeRaw = nullptr;

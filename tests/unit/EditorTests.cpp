@@ -146,6 +146,7 @@ TEST_F (Editor, activeLampJumpsToFullAndDecays)
 
 TEST_F (Editor, limitLampAndPointerFollowTheEngine)
 {
+    processor.engineHasRun = true;
     processor.engine.overloadLevel = 0.5f;
     processor.engine.delayMsDisplay = 256.0f;
     access.tick();
@@ -156,6 +157,72 @@ TEST_F (Editor, limitLampAndPointerFollowTheEngine)
     access.tick();
     EXPECT_FLOAT_EQ (access.limitLamp(), 0.4f);
     EXPECT_FLOAT_EQ (access.pointerMs(), 208.0f);
+}
+
+// A host restores a project, then the editor opens before any sound has run: the pointer shows
+// the restored setting at once, as the engine would run it, and stays with the parameters.
+TEST (EditorPointer, showsTheRestoredSettingBeforeAnySoundHasRun)
+{
+    struct Case
+    {
+        const char* what;
+        float range, jamMask, factor, ms;
+    };
+    const Case cases[] = {
+        { "ECHO SHORT", 4.0f, 0.0f, 1.0f, 256.0f },
+        { "ECHO LONG", 5.0f, 0.0f, 1.0f, 1024.0f },
+        { "ECHO SHORT at factor .5", 4.0f, 0.0f, 0.5f, 128.0f },
+        { "FLANGE HI at factor .25", 0.0f, 0.0f, 0.25f, 0.25f },
+        { "DOUBLE and LONG jammed", 3.0f, 40.0f, 1.0f, 1024.0f },
+        { "no button in", 3.0f, -1.0f, 1.0f, 0.25f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock state;
+        {
+            ZuvokAudioProcessor saved;
+            for (const auto& [id, plain] : { std::pair { "range", c.range }, std::pair { "jam_mask", c.jamMask }, std::pair { "factor", c.factor } })
+            {
+                auto* p = saved.apvts.getParameter (id);
+                p->setValueNotifyingHost (p->convertTo0to1 (plain));
+            }
+            saved.getStateInformation (state);
+        }
+
+        ZuvokAudioProcessor restored;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        std::unique_ptr<ZuvokAudioProcessorEditor> editor (static_cast<ZuvokAudioProcessorEditor*> (restored.createEditor()));
+        ZuvokEditorTestAccess access { *editor };
+        EXPECT_NEAR (access.pointerMs(), c.ms, c.ms * 1.0e-4f);
+        access.tick();
+        EXPECT_NEAR (access.pointerMs(), c.ms, c.ms * 1.0e-4f);
+    }
+}
+
+TEST_F (Editor, pointerFollowsTheParametersUntilSoundRunsThenTheEngine)
+{
+    setPlain ("range", 5.0f);
+    access.tick();
+    EXPECT_NEAR (access.pointerMs(), 1024.0f, 0.1f);
+
+    // Silence leaves the engine idle and its published delay where it was.
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    block.clear();
+    processor.processBlock (block, midi);
+    setPlain ("range", 4.0f);
+    access.tick();
+    EXPECT_NEAR (access.pointerMs(), 256.0f, 0.1f);
+
+    for (int i = 0; i < 512; ++i)
+        block.setSample (0, i, 0.2f * std::sin (0.05f * (float) i));
+    processor.processBlock (block, midi);
+    EXPECT_TRUE (processor.engineHasRun.load());
+    processor.engine.delayMsDisplay = 300.0f;
+    access.tick();
+    EXPECT_FLOAT_EQ (access.pointerMs(), 278.0f); // halfway from 256 towards the engine's 300
 }
 
 TEST_F (Editor, infiniteLampPulsesWhileEngagedAndEndsFullyLit)
