@@ -1,6 +1,7 @@
 // The built bundle as a DAW sees it: identity, parameters, layouts, state and audio.
 
 #include "HostFormats.h"
+#include "TemporaryHome.h"
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
@@ -107,6 +108,22 @@ TEST_P (HostProcessor, describesTheEffect)
     {
         EXPECT_EQ (d->fileOrIdentifier, ZUVOK_LV2_URI);
     }
+}
+
+// Every format keeps its presets in the one folder, so a preset saved in one shows in all.
+TEST_P (HostProcessor, factoryPresetsLandInTheOneSharedFolder)
+{
+    const juce::TemporaryFile scratch ("zuvok-format-home");
+    const auto home = scratch.getFile();
+    ASSERT_TRUE (home.createDirectory());
+    {
+        const ScopedHome scoped (home);
+        ASSERT_NE (load(), nullptr);
+    }
+    const auto presets = home.getChildFile (".config/PLIMO/ZUVOK/presets");
+    for (const auto* name : { "DEFAULT", "ALL BUTTONS IN", "NO BUTTONS LIMITER" })
+        EXPECT_TRUE (presets.getChildFile (juce::String (name) + ".zuvok").existsAsFile()) << name;
+    home.deleteRecursively();
 }
 
 namespace
