@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth openbox xdotool
     lilv-utils ardour
+    dpkg-dev lintian
 )
 
 missing=()
