@@ -107,8 +107,7 @@ Description: flanger, doubler and echo with a one-bit delay line
  can be jammed in together), a factor knob and a modulation oscillator move
  the bit clock, feedback recirculates the echo and infinite repeat freezes it.
  .
- This package holds $contents and zuvok-render, which renders
- audio files through the plug-in from the command line.
+$(echo "This package holds $contents and zuvok-render, which renders audio files through the plug-in from the command line." | fold -s -w 72 | sed 's/ *$//; s/^/ /')
 CONTROL
 
 mkdir -p "$out_dir"
