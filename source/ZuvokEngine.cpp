@@ -115,14 +115,23 @@ void ZuvokEngine::rebuildTaps()
 
 void ZuvokEngine::applyControls (const Controls& c)
 {
-    inputGain.setTargetValue (c.inputDb > -40.0f ? std::pow (10.0f, c.inputDb / 20.0f) : 0.0f);
-    feedbackAmount.setTargetValue (0.9f * c.feedback);
-    widthAmount.setTargetValue (c.width);
-    simStereoAmount.setTargetValue (c.simStereo > 0.5f ? 1.0f : 0.0f);
-    speedHz = (double) c.speedHz;
+    // A value that is not a finite number (a host may send one) leaves its control as it was: it
+    // would otherwise reach the clock, and with buttons jammed the tap index, as NaN.
+    const auto finite = [] (float v) { return std::isfinite (v); };
 
-    const int newRange = clampTo (roundHalfAway (c.range), 0, 5);
-    const int newJam = clampTo (roundHalfAway (c.jamMask), -1, 63);
+    if (finite (c.inputDb))
+        inputGain.setTargetValue (c.inputDb > -40.0f ? std::pow (10.0f, c.inputDb / 20.0f) : 0.0f);
+    if (finite (c.feedback))
+        feedbackAmount.setTargetValue (0.9f * c.feedback);
+    if (finite (c.width))
+        widthAmount.setTargetValue (c.width);
+    if (finite (c.simStereo))
+        simStereoAmount.setTargetValue (c.simStereo > 0.5f ? 1.0f : 0.0f);
+    if (finite (c.speedHz))
+        speedHz = (double) c.speedHz;
+
+    const int newRange = finite (c.range) ? clampTo (roundHalfAway (c.range), 0, 5) : rangeIndex;
+    const int newJam = finite (c.jamMask) ? clampTo (roundHalfAway (c.jamMask), -1, 63) : jamMask;
     if (newRange != rangeIndex || newJam != jamMask)
     {
         rangeIndex = newRange;
@@ -131,7 +140,7 @@ void ZuvokEngine::applyControls (const Controls& c)
         fadeGain = 1.0;
     }
 
-    const bool on = c.infinite > 0.5f;
+    const bool on = finite (c.infinite) ? c.infinite > 0.5f : infiniteOn;
     if (on != infiniteOn)
     {
         infiniteOn = on;
@@ -140,7 +149,7 @@ void ZuvokEngine::applyControls (const Controls& c)
         fadeGain = std::max (0.35, fadeGain);
     }
 
-    if (! on)
+    if (! on && finite (c.factor))
         factorAmount.setTargetValue (clampTo ((double) c.factor, 0.25, 1.0));
 }
 
@@ -260,25 +269,7 @@ ZuvokEngine::BitClock ZuvokEngine::clockAndModulation()
     const double drawnFactor = factorAmount.getNextValue();
     const double f = infiniteOn ? frozenFactor : drawnFactor;
 
-    double clock;
-    const int numTaps = (int) taps.size();
-    if (jamMask != -1 && numTaps >= 2)
-    {
-        // The knob walks through the jammed ranges, shortest first.
-        const double u = clampTo ((f - 0.25) / 0.75, 0.0, 1.0);
-        const double pos = u * numTaps;
-        const int idx = std::min ((int) pos, numTaps - 1);
-        const double frac = pos - idx;
-        mainTap = taps[(size_t) idx];
-        clock = clampTo (1000000.0 * std::exp2 (-2.0 * std::min (1.0, frac)) / m, 250000.0, 1000000.0);
-    }
-    else
-    {
-        const double c = m * f;
-        clock = c < 0.25 ? 1000000.0 : 250000.0 / std::min (1.0, c);
-        mainTap = taps.empty() ? 1 : taps.front();
-    }
-
+    const double clock = clockFor (m, f, jamMask != -1 && taps.size() >= 2, mainTap);
     delayMs = mainTap / clock * 1000.0;
 
     // The per-bit constants depend on the clock alone; a steady clock keeps last sample's values.
@@ -306,6 +297,25 @@ ZuvokEngine::BitClock ZuvokEngine::clockAndModulation()
 
     result.feedback = (double) feedbackAmount.getNextValue();
     return result;
+}
+
+double ZuvokEngine::clockFor (double m, double f, bool jammed, int& tap) const noexcept
+{
+    if (jammed)
+    {
+        // The knob walks through the jammed ranges, shortest first.
+        const int numTaps = (int) taps.size();
+        const double u = clampTo ((f - 0.25) / 0.75, 0.0, 1.0);
+        const double pos = u * numTaps;
+        const int idx = std::min ((int) pos, numTaps - 1);
+        const double frac = pos - idx;
+        tap = taps[(size_t) idx];
+        return clampTo (1000000.0 * std::exp2 (-2.0 * std::min (1.0, frac)) / m, 250000.0, 1000000.0);
+    }
+
+    const double c = m * f;
+    tap = taps.empty() ? 1 : taps.front();
+    return c < 0.25 ? 1000000.0 : 250000.0 / std::min (1.0, c);
 }
 
 void ZuvokEngine::bitLoopWithRing (double e, const BitClock& clock, ChunkMeters& meters)
@@ -580,10 +590,6 @@ __attribute__ ((always_inline)) inline void ZuvokEngine::runChunk (const float* 
     const double fadeDecay = std::exp (-1.0 / (0.01 * sampleRate));
     const double phaseStep = twoPi * speedHz / sampleRate;
     const double emphasis = emphasisCoeff;
-    const double deEmphasisDivisor = 2.6 - 1.6 * emphasis;
-    const int numTaps = (int) taps.size();
-    const int firstTap = taps.empty() ? 1 : taps.front();
-
     double peak = 0.0;
     bool clipped = false;
     Lane error = _mm_setzero_pd();
@@ -647,21 +653,7 @@ __attribute__ ((always_inline)) inline void ZuvokEngine::runChunk (const float* 
             haveClock = true;
             lastM = m;
             lastF = f;
-            if constexpr (layout == TapLayout::jammed)
-            {
-                const double u = clampTo ((f - 0.25) / 0.75, 0.0, 1.0);
-                const double position = u * numTaps;
-                const int idx = std::min ((int) position, numTaps - 1);
-                const double frac = position - idx;
-                tap = taps[(size_t) idx];
-                clock = clampTo (1000000.0 * std::exp2 (-2.0 * std::min (1.0, frac)) / m, 250000.0, 1000000.0);
-            }
-            else
-            {
-                const double c = m * f;
-                clock = c < 0.25 ? 1000000.0 : 250000.0 / std::min (1.0, c);
-                tap = firstTap;
-            }
+            clock = clockFor (m, f, layout == TapLayout::jammed, tap);
         }
 
         if (clock != kClock)
@@ -735,17 +727,7 @@ __attribute__ ((always_inline)) inline void ZuvokEngine::runChunk (const float* 
         prev = e;
 
         // Output stage.
-        const double u = (out + 1.6 * (1.0 - emphasis) * deEmph) / deEmphasisDivisor;
-        deEmph = deEmph + (u - deEmph) * emphasis;
-        const double d = u - dx + dcCoeff * dy;
-        dx = u;
-        dy = d;
-        const double y = lpB0 * d + z1;
-        z1 = lpB1 * d - lpA1 * y + z2;
-        z2 = lpB2 * d - lpA2 * y;
-        fade = fade * fadeDecay;
-        double wet = (1.0 - fade) * y;
-
+        double wet = filterOutput (out, fadeDecay, deEmph, dx, dy, z1, z2, fade);
         if (! std::isfinite (wet))
         {
             enc.clear();
@@ -756,22 +738,8 @@ __attribute__ ((always_inline)) inline void ZuvokEngine::runChunk (const float* 
             wet = 0.0;
             a1x = a1y = a2x = a2y = 0.0;
         }
-
-        const double s1 = apCoeff1 * wet + a1x - apCoeff1 * a1y;
-        a1x = wet;
-        a1y = s1;
-        const double s2 = apCoeff2 * s1 + a2x - apCoeff2 * a2y;
-        a2x = s1;
-        a2y = s2;
-
-        const double s = (double) stereo.getNextValue();
-        wetLeft[i] = (float) wet;
-        wetRight[i] = (float) (wet + (s2 - wet) * s);
-
-        if (std::abs (wet) > 0.0001 || std::abs (x) > 0.000001)
-            tail = tailSamples;
-        else if (tail > 0)
-            --tail;
+        writeWet (wet, stereo.getNextValue(), a1x, a1y, a2x, a2y, wetLeft[i], wetRight[i]);
+        countTail (wet, x, tail);
     }
 
     inputGain = gain;
@@ -891,20 +859,7 @@ void ZuvokEngine::bitLoopWithoutRing (double e, const BitClock& clock, ChunkMete
 
 void ZuvokEngine::outputStage (double clippedInput, double fadeDecay, float& wetLeftOut, float& wetRightOut)
 {
-    const double c = emphasisCoeff;
-    const double u = (codecOut + 1.6 * (1.0 - c) * deEmphasisLp) / (2.6 - 1.6 * c);
-    deEmphasisLp = deEmphasisLp + (u - deEmphasisLp) * c;
-
-    const double d = u - dcX1 + dcCoeff * dcY1;
-    dcX1 = u;
-    dcY1 = d;
-
-    const double y = lpB0 * d + lpZ1;
-    lpZ1 = lpB1 * d - lpA1 * y + lpZ2;
-    lpZ2 = lpB2 * d - lpA2 * y;
-
-    fadeGain = fadeGain * fadeDecay;
-    double wet = (1.0 - fadeGain) * y;
+    double wet = filterOutput (codecOut, fadeDecay, deEmphasisLp, dcX1, dcY1, lpZ1, lpZ2, fadeGain);
 
     if (! std::isfinite (wet))
     {
@@ -915,21 +870,50 @@ void ZuvokEngine::outputStage (double clippedInput, double fadeDecay, float& wet
         ap1X1 = ap1Y1 = ap2X1 = ap2Y1 = 0.0;
     }
 
-    const double s1 = apCoeff1 * wet + ap1X1 - apCoeff1 * ap1Y1;
-    ap1X1 = wet;
-    ap1Y1 = s1;
-    const double s2 = apCoeff2 * s1 + ap2X1 - apCoeff2 * ap2Y1;
-    ap2X1 = s1;
-    ap2Y1 = s2;
+    writeWet (wet, simStereoAmount.getNextValue(), ap1X1, ap1Y1, ap2X1, ap2Y1, wetLeftOut, wetRightOut);
+    countTail (wet, clippedInput, tailCountdown);
+}
 
-    const double s = (double) simStereoAmount.getNextValue();
+double ZuvokEngine::filterOutput (double codec, double fadeDecay, double& deEmph, double& dx, double& dy, double& z1,
+                                  double& z2, double& fade) const noexcept
+{
+    const double c = emphasisCoeff;
+    const double u = (codec + 1.6 * (1.0 - c) * deEmph) / (2.6 - 1.6 * c);
+    deEmph = deEmph + (u - deEmph) * c;
+
+    const double d = u - dx + dcCoeff * dy;
+    dx = u;
+    dy = d;
+
+    const double y = lpB0 * d + z1;
+    z1 = lpB1 * d - lpA1 * y + z2;
+    z2 = lpB2 * d - lpA2 * y;
+
+    fade = fade * fadeDecay;
+    return (1.0 - fade) * y;
+}
+
+void ZuvokEngine::writeWet (double wet, float stereo, double& a1x, double& a1y, double& a2x, double& a2y,
+                            float& wetLeftOut, float& wetRightOut) const noexcept
+{
+    const double s1 = apCoeff1 * wet + a1x - apCoeff1 * a1y;
+    a1x = wet;
+    a1y = s1;
+    const double s2 = apCoeff2 * s1 + a2x - apCoeff2 * a2y;
+    a2x = s1;
+    a2y = s2;
+
+    const double s = (double) stereo;
     wetLeftOut = (float) wet;
     wetRightOut = (float) (wet + (s2 - wet) * s);
+}
 
+void ZuvokEngine::countTail (double wet, double clippedInput, int& countdown) const noexcept
+{
     if (std::abs (wet) > 0.0001 || std::abs (clippedInput) > 0.000001)
-        tailCountdown = tailSamples;
-    else if (tailCountdown > 0)
-        --tailCountdown;
+        countdown = tailSamples;
+    else if (countdown > 0)
+        --countdown;
 }
 
 //==================================================================================================

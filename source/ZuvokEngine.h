@@ -297,6 +297,16 @@ private:
     template <bool jammed, bool frozen>
     double runRing (double emphasised, const BitClock&, ChunkMeters&);
     void clearCodecAndFilters() noexcept;
+
+    // The output stage's parts, on whatever holds their state: de-emphasis, DC blocker, low-pass
+    // and fade (returns the wet value); the all-pass pair and the two wet lists; the tail count.
+    double filterOutput (double codec, double fadeDecay, double& deEmph, double& dx, double& dy, double& z1, double& z2,
+                         double& fade) const noexcept;
+    void writeWet (double wet, float stereo, double& a1x, double& a1y, double& a2x, double& a2y, float& wetLeftOut,
+                   float& wetRightOut) const noexcept;
+    void countTail (double wet, double clippedInput, int& countdown) const noexcept;
+    // The bit clock for modulation ratio m and factor f, and the tap the factor selects.
+    double clockFor (double m, double f, bool jammed, int& tap) const noexcept;
     void publish (const ChunkMeters&) noexcept;
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using zuvok::ZuvokEngine;
 
 namespace
@@ -413,5 +415,42 @@ TEST (EngineControls, bypassNeedsSilenceNoTailAndNoInfiniteRepeat)
         {
             EXPECT_EQ (e.inputGain.getCurrentValue(), 1.0f);
         }
+    }
+}
+
+TEST (EngineControls, aControlThatIsNotANumberLeavesThatControlAsItWas)
+{
+    // A host may send NaN or infinity for a parameter. Read as it stands, a NaN factor with buttons
+    // jammed indexed the tap list at (int) NaN.
+    PreparedEngine e (48000.0, 0.25, 63);
+    ZuvokEngine::Controls c;
+    c.factor = 0.25f;
+    c.jamMask = 63.0f;
+    c.width = 0.5f;
+    c.feedback = 0.5f;
+    e.applyControls (c);
+    const auto before = std::make_tuple (e.inputGain.getTargetValue(), e.feedbackAmount.getTargetValue(),
+                                         e.factorAmount.getTargetValue(), e.widthAmount.getTargetValue(),
+                                         e.simStereoAmount.getTargetValue(), e.speedHz, e.rangeIndex, e.jamMask,
+                                         e.infiniteOn);
+
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        ZuvokEngine::Controls b;
+        for (float* field : { &b.inputDb, &b.feedback, &b.range, &b.factor, &b.width, &b.speedHz, &b.infinite,
+                              &b.jamMask, &b.simStereo })
+            *field = bad;
+        e.applyControls (b);
+        EXPECT_EQ (std::make_tuple (e.inputGain.getTargetValue(), e.feedbackAmount.getTargetValue(),
+                                    e.factorAmount.getTargetValue(), e.widthAmount.getTargetValue(),
+                                    e.simStereoAmount.getTargetValue(), e.speedHz, e.rangeIndex, e.jamMask,
+                                    e.infiniteOn),
+                   before);
+
+        const auto in = zuvoktest::noise (0.5f, 2048, 5);
+        std::vector<float> l (2048), r (2048);
+        e.processChunk (in.data(), l.data(), r.data(), 2048);
+        for (size_t i = 0; i < l.size(); ++i)
+            ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i])) << i;
     }
 }
