@@ -20,6 +20,13 @@ namespace
     {
         return v < lo ? lo : (hi < v ? hi : v);
     }
+
+    // The modulation oscillator's clock ratio. At width 0 it is 5^0 = 1 exactly, so the sine and
+    // the power can be left out.
+    double modulationRatio (double width, double phase) noexcept
+    {
+        return width == 0.0 ? 1.0 : std::pow (5.0, 0.5 * width * std::sin (phase));
+    }
 } // namespace
 
 //==================================================================================================
@@ -262,9 +269,7 @@ ZuvokEngine::BitClock ZuvokEngine::clockAndModulation()
     if (lfoPhase > twoPi)
         lfoPhase -= twoPi;
 
-    // At width 0 the ratio is 5^0 = 1 exactly, so the sine and the power can be left out.
-    const double w = (double) widthAmount.getNextValue();
-    const double m = w == 0.0 ? 1.0 : std::pow (5.0, 0.5 * w * std::sin (lfoPhase));
+    const double m = modulationRatio ((double) widthAmount.getNextValue(), lfoPhase);
 
     const double drawnFactor = factorAmount.getNextValue();
     const double f = infiniteOn ? frozenFactor : drawnFactor;
@@ -643,8 +648,7 @@ __attribute__ ((always_inline)) inline void ZuvokEngine::runChunk (const float* 
         phase = phase + phaseStep;
         if (phase > twoPi)
             phase -= twoPi;
-        const double w = (double) width.getNextValue();
-        const double m = w == 0.0 ? 1.0 : std::pow (5.0, 0.5 * w * std::sin (phase));
+        const double m = modulationRatio ((double) width.getNextValue(), phase);
         const double drawnFactor = factor.getNextValue();
         const double f = frozen ? frozenFactor : drawnFactor;
 
