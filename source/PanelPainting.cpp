@@ -79,8 +79,34 @@ void drawScrew (juce::Graphics& g, float cx, float cy, float slotAngle)
 }
 
 
+// The lamp's colours at a brightness: the only part of a lamp that changes.
+struct LampInks
+{
+    bool lit;
+    juce::Colour lens, halo, glow, core, centre, glint;
+
+    LampInks (juce::Colour colour, float level)
+        : lit (level > 0.01f),
+          lens (withClampedAlpha (colour.darker (lit ? 0.0f : 0.8f), 0.3f + 0.7f * juce::jmax (level, 0.12f))),
+          halo (withClampedAlpha (colour, 0.07f * level)),
+          glow (withClampedAlpha (colour, 0.185f * level)),
+          core (withClampedAlpha (colour, 0.3f * level)),
+          centre (withClampedAlpha (colour, 0.3f + 0.7f * level)),
+          glint (withClampedAlpha (juce::Colours::white, 0.3f + 0.35f * level))
+    {
+    }
+
+    bool operator== (const LampInks& o) const
+    {
+        return lit == o.lit && lens == o.lens && glint == o.glint
+               && (! lit || (halo == o.halo && glow == o.glow && core == o.core && centre == o.centre));
+    }
+};
+
 void drawLamp (juce::Graphics& g, float cy, juce::Colour colour, float level)
 {
+    const LampInks inks (colour, level);
+
     g.setColour (alphaByte (juce::Colours::black, 0x80));
     g.fillEllipse (171.2f, cy - 6.4f, 13.6f, 13.6f);
 
@@ -88,24 +114,22 @@ void drawLamp (juce::Graphics& g, float cy, juce::Colour colour, float level)
                          colors::screwFill.darker (0.3f), 178.0f, cy + 6.5f, false });
     g.drawEllipse (172.1f, cy - 5.9f, 11.8f, 11.8f, 1.4f);
 
-    const bool lit = level > 0.01f;
-    g.setGradientFill ({ withClampedAlpha (colour.darker (lit ? 0.0f : 0.8f), 0.3f + 0.7f * juce::jmax (level, 0.12f)),
-                         176.5f, cy - 2.0f, colour.darker (0.85f), 180.0f, cy + 3.0f, true });
+    g.setGradientFill ({ inks.lens, 176.5f, cy - 2.0f, colour.darker (0.85f), 180.0f, cy + 3.0f, true });
     g.fillEllipse (173.0f, cy - 5.0f, 10.0f, 10.0f);
 
-    if (lit)
+    if (inks.lit)
     {
-        g.setColour (withClampedAlpha (colour, 0.07f * level));
+        g.setColour (inks.halo);
         g.fillEllipse (169.0f, cy - 9.0f, 18.0f, 18.0f);
-        g.setColour (withClampedAlpha (colour, 0.185f * level));
+        g.setColour (inks.glow);
         g.fillEllipse (171.5f, cy - 6.5f, 13.0f, 13.0f);
-        g.setColour (withClampedAlpha (colour, 0.3f * level));
+        g.setColour (inks.core);
         g.fillEllipse (174.0f, cy - 4.0f, 8.0f, 8.0f);
-        g.setColour (withClampedAlpha (colour, 0.3f + 0.7f * level));
+        g.setColour (inks.centre);
         g.fillEllipse (174.0f, cy - 4.0f, 8.0f, 8.0f);
     }
 
-    g.setColour (withClampedAlpha (juce::Colours::white, 0.3f + 0.35f * level));
+    g.setColour (inks.glint);
     g.fillEllipse (176.1f, cy - 2.7f, 2.6f, 2.0f);
     g.setColour (alphaByte (juce::Colours::black, 0x66));
     g.drawEllipse (173.0f, cy - 5.0f, 10.0f, 10.0f, 0.8f);
@@ -128,6 +152,7 @@ void ZuvokPanelPainting::paint (juce::Graphics& g, int width, int height, float 
         paintHeader (cg);
         paintPlate (cg);
         plimo::paintLettering (cg);
+        paintDelayScale (cg);
         cachedScale = uiScale;
     }
 
@@ -136,7 +161,13 @@ void ZuvokPanelPainting::paint (juce::Graphics& g, int width, int height, float 
 
     g.addTransform (juce::AffineTransform::scale (uiScale));
     paintLamps (g, live);
-    paintDelayScale (g, live.pointerMs);
+    paintDelayPointer (g, live.pointerMs);
+}
+
+bool ZuvokPanelPainting::lampsLookAlike (float levelA, float levelB)
+{
+    // Equal alpha bytes give equal pixels in any lamp colour.
+    return LampInks (juce::Colours::white, levelA) == LampInks (juce::Colours::white, levelB);
 }
 
 juce::Image ZuvokPanelPainting::makeGrainTile()
@@ -218,7 +249,7 @@ float ZuvokPanelPainting::delayPointerX (float ms)
     return x < 435.0f ? 435.0f : juce::jmin (x, 663.0f);
 }
 
-void ZuvokPanelPainting::paintDelayScale (juce::Graphics& g, float pointerMs)
+void ZuvokPanelPainting::paintDelayScale (juce::Graphics& g)
 {
     struct Mark
     {
@@ -239,7 +270,10 @@ void ZuvokPanelPainting::paintDelayScale (juce::Graphics& g, float pointerMs)
         g.setColour (alphaByte (colors::plateInkDim, 0xF2));
         g.fillRect (x - 0.5f, 115.0f, 1.0f, 3.0f);
     }
+}
 
+void ZuvokPanelPainting::paintDelayPointer (juce::Graphics& g, float pointerMs)
+{
     const float p = delayPointerX (pointerMs);
     g.setColour (alphaByte (colors::accentTeal, 0x59));
     g.fillEllipse (p - 4.6f, 114.0f, 9.2f, 9.2f);

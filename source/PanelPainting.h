@@ -3,8 +3,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 // The painted front plate, in panel units scaled to the component. The static layer (window,
-// header, plate, screws and lettering) is painted once per size into a cached image; the lamps and
-// the delay scale are painted live over it from plain values.
+// header, plate, screws, lettering and the delay scale) is painted once per size into a cached
+// image; the lamps and the delay pointer are painted live over it from plain values.
 class ZuvokPanelPainting
 {
 public:
@@ -23,6 +23,9 @@ public:
     static const juce::Rectangle<float> lampArea;
     static const juce::Rectangle<float> delayScaleArea;
 
+    // True when two lamp brightnesses paint the same pixels, so a change between them needs no repaint.
+    static bool lampsLookAlike (float levelA, float levelB);
+
     static float delayScaleX (float ms);
     static float delayPointerX (float ms);
     static float screwSlotAngle (float cx, float cy);
@@ -31,7 +34,8 @@ public:
 private:
     void paintPlate (juce::Graphics&);
     static void paintLamps (juce::Graphics&, const Live&);
-    static void paintDelayScale (juce::Graphics&, float pointerMs);
+    static void paintDelayScale (juce::Graphics&);
+    static void paintDelayPointer (juce::Graphics&, float pointerMs);
 
     juce::Image grainTile, backgroundCache;
     float cachedScale = 0.0f;

@@ -79,6 +79,7 @@ ZuvokAudioProcessorEditor::ZuvokAudioProcessorEditor (ZuvokAudioProcessor& p)
     // A restored setting shows at once, not only once sound has run.
     if (! processorRef.engineHasRun.load (std::memory_order_relaxed))
         delayPointerMs = restingDelay.msFor (processorRef.controlsFromParameters());
+    shown = { limitLampLevel, activeLampLevel, delayPointerMs };
 
     startTimer (33);
 
@@ -226,8 +227,20 @@ void ZuvokAudioProcessorEditor::timerCallback()
     }
     wasInfiniteActive = infiniteActive;
 
-    repaintPanelArea (ZuvokPanelPainting::lampArea);
-    repaintPanelArea (ZuvokPanelPainting::delayScaleArea);
+    // Only what shows a change is painted again; an idle panel costs nothing.
+    if (! ZuvokPanelPainting::lampsLookAlike (limitLampLevel, shown.limitLamp)
+        || ! ZuvokPanelPainting::lampsLookAlike (activeLampLevel, shown.activeLamp))
+    {
+        shown.limitLamp = limitLampLevel;
+        shown.activeLamp = activeLampLevel;
+        repaintPanelArea (ZuvokPanelPainting::lampArea);
+    }
+
+    if (ZuvokPanelPainting::delayPointerX (delayPointerMs) != ZuvokPanelPainting::delayPointerX (shown.pointerMs))
+    {
+        shown.pointerMs = delayPointerMs;
+        repaintPanelArea (ZuvokPanelPainting::delayScaleArea);
+    }
 }
 
 void ZuvokAudioProcessorEditor::repaintPanelArea (juce::Rectangle<float> panelArea)

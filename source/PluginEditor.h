@@ -54,6 +54,7 @@ private:
     float limitLampLevel = 0.0f;
     float delayPointerMs = 64.0f;
     zuvok::RestingDelay restingDelay;
+    ZuvokPanelPainting::Live shown; // the live values as last asked to be painted
     float infiniteBlink = 0.0f;
     bool wasInfiniteActive = false;
 

@@ -1,6 +1,7 @@
 #include "EditorRig.h"
 #include "MessagePump.h"
 
+#include <functional>
 #include <set>
 
 namespace
@@ -174,7 +175,7 @@ TEST_F (LogoMark, anEmptyAreaDrawsNothing)
 }
 
 //==============================================================================
-TEST_F (Editor, timerRepaintsOnlyTheLiveAreas)
+TEST_F (Editor, timerRepaintsOnlyWhatShowsAChange)
 {
     editor->addToDesktop (0);
     editor->setVisible (true);
@@ -187,20 +188,39 @@ TEST_F (Editor, timerRepaintsOnlyTheLiveAreas)
                     { "plate right", { 1100, 70, 150, 140 } } };
     editor->addAndMakeVisible (probe);
     probe.setBounds (editor->getLocalBounds());
-    // The window's first full paint comes when the window manager has mapped it, which takes a
-    // while on a busy machine; the timer's own repaints are measured after it has settled.
-    for (int waited = 0; waited < 10000 && probe.touched.count ("header") == 0; waited += 50)
-        zuvoktest::pumpMessages (50);
     zuvoktest::pumpMessages (400);
 
-    probe.touched.clear();
-    zuvoktest::pumpMessages (200); // the editor's own 33 ms timer
-    EXPECT_EQ (probe.touched, (std::set<std::string> { "lamps", "scale" }));
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::set<std::string> touched;
+    };
+    auto& engine = processor.engine;
+    const Step steps[] = {
+        { "nothing changes", [] {}, {} },
+        { "input arrives", [&] { engine.inputPeak = 0.5f; }, { "lamps" } },
+        { "the input stops; the lamp dies away", [&] { engine.inputPeak = 0.0f; }, { "lamps" } },
+        { "the delay moves", [&] { processor.engineHasRun = true; engine.delayMsDisplay = 256.0f; }, { "scale" } },
+        { "infinite repeat pulses", [&] { engine.infiniteActive = true; }, { "infinite" } },
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        probe.touched.clear();
+        zuvoktest::pumpMessages (200); // the editor's own 33 ms timer
+        EXPECT_EQ (probe.touched, step.touched) << step.what;
 
-    processor.engine.infiniteActive = true;
-    probe.touched.clear();
-    zuvoktest::pumpMessages (200);
-    EXPECT_EQ (probe.touched, (std::set<std::string> { "lamps", "scale", "infinite" }));
+        // Once the change has played out (a dying lamp takes a few seconds to reach its last
+        // shade), an idle panel repaints nothing; a pulse keeps pulsing.
+        const auto idle = engine.infiniteActive.load() ? std::set<std::string> { "infinite" } : std::set<std::string> {};
+        for (int waited = 0; waited < 8000 && probe.touched != idle; waited += 300)
+        {
+            probe.touched.clear();
+            zuvoktest::pumpMessages (300);
+        }
+        EXPECT_EQ (probe.touched, idle) << "after " << step.what;
+    }
 
     editor->removeChildComponent (&probe);
 }
