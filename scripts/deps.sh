@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need; quick when they are already there.
+# Installs the Debian packages the build needs; --package adds what scripts/package.sh needs, and
+# --tests what the tests need as well (a DAW among them). Quick when they are already there.
 set -euo pipefail
 
 packages=(
@@ -7,12 +8,19 @@ packages=(
     juce-modules-source
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libasound2-dev libjack-jackd2-dev libflac-dev libvorbis-dev libogg-dev
-    libgtest-dev libbenchmark-dev
-    clang libclang-rt-14-dev
-    xvfb xauth openbox xdotool
-    lilv-utils ardour
-    dpkg-dev lintian
 )
+for extra in "$@"; do
+    case "$extra" in
+        --package) packages+=(dpkg-dev lintian) ;;
+        --tests) packages+=(
+            dpkg-dev lintian
+            libgtest-dev
+            clang libclang-rt-14-dev
+            xvfb xauth openbox xdotool x11-utils
+            lilv-utils ardour) ;;
+        *) echo "deps.sh: unknown option $extra" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -13,7 +13,7 @@ out_dir="${ZUVOK_PACKAGE_DIR:-$ZUVOK_BUILD}"
 maintainer="${ZUVOK_MAINTAINER:-PLIMO Audio Research <zuvok@plimo.audio>}"
 
 if [ "${ZUVOK_PACKAGE_NO_BUILD:-0}" != 1 ]; then
-    bash "$ZUVOK_ROOT/scripts/deps.sh"
+    bash "$ZUVOK_ROOT/scripts/deps.sh" --package
     zuvok_configure
     cmake --build "$ZUVOK_BUILD" --target zuvok_package_inputs -j "$ZUVOK_JOBS"
 fi

@@ -3,7 +3,7 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
-bash "$ZUVOK_ROOT/scripts/deps.sh"
+bash "$ZUVOK_ROOT/scripts/deps.sh" --tests
 zuvok_configure
 cmake --build "$ZUVOK_BUILD" --target zuvok_unit_tests -j "$ZUVOK_JOBS"
 

@@ -8,7 +8,7 @@ cleanup() { [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null; [ -n "${x_pid:-}
 trap 'status=$?; zuvok_stage_summary "scripts/test.sh"; cleanup; exit $status' EXIT
 
 zuvok_stage "build"
-bash "$ZUVOK_ROOT/scripts/deps.sh"
+bash "$ZUVOK_ROOT/scripts/deps.sh" --tests
 zuvok_configure
 cmake --build "$ZUVOK_BUILD" -j "$ZUVOK_JOBS"
 
@@ -21,7 +21,8 @@ if [ -z "${DISPLAY:-}" ]; then
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X$display_number" ] && break; sleep 0.1; done
     openbox >/dev/null 2>&1 &
     wm_pid=$!
-    sleep 0.5
+    # A window opened before the manager has taken the screen can die with an X BadAtom error.
+    for _ in $(seq 100); do xprop -root _NET_SUPPORTED 2>/dev/null | grep -q '_NET_WM_STATE' && break; sleep 0.1; done
 fi
 
 (cd "$ZUVOK_BUILD" && ctest --output-on-failure -j "$ZUVOK_JOBS" "$@")
