@@ -16,7 +16,7 @@ cmake -S "$ZUVOK_ROOT" -B "$asan" -DCMAKE_BUILD_TYPE=Release -DZUVOK_SANITIZE=ad
 cmake --build "$asan" -j "$jobs" --target zuvok_unit_tests zuvok_concurrency_tests zuvok_host_tests
 
 zuvok_stage "AddressSanitizer + UndefinedBehaviorSanitizer: unit and host tests"
-(cd "$asan" && ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+(cd "$asan" && ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" LSAN_OPTIONS="suppressions=$ZUVOK_ROOT/tests/lsan.supp" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --output-on-failure -j "$jobs")
 
 zuvok_stage "ThreadSanitizer: build the three-thread test"

@@ -1,6 +1,7 @@
 #include "PanelDialogs.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace zuvok::dialogs
 {
@@ -12,44 +13,62 @@ juce::Rectangle<int> usableAreaFor (const juce::Component& anchor)
     return display != nullptr ? display->userArea : juce::Rectangle<int> (0, 0, 1024, 768);
 }
 
-void placeOver (juce::Component& dialog, const juce::Component& anchor)
+Settling::~Settling() { stopTimer(); }
+
+void Settling::place (juce::Component& dialogToPlace, const juce::Component& anchor)
 {
     const auto area = usableAreaFor (anchor);
     const auto centre = anchor.isShowing() ? anchor.getScreenBounds().getCentre() : area.getCentre();
-    const auto bounds = dialog.getBounds().withCentre (centre).constrainedWithin (area);
-    dialog.setBounds (bounds);
+    bounds = dialogToPlace.getBounds().withCentre (centre).constrainedWithin (area);
+    dialogToPlace.setBounds (bounds);
 
-    juce::Component::SafePointer<juce::Component> safeDialog (&dialog);
-    for (const int delayMs : { 100, 400 })
-        juce::Timer::callAfterDelay (delayMs, [safeDialog, bounds]
-                                     {
-                                         if (safeDialog != nullptr && safeDialog->isShowing())
-                                             safeDialog->setBounds (bounds);
-                                     });
+    dialog = &dialogToPlace;
+    placedAt = juce::Time::getMillisecondCounter();
+    placementsDone = 0;
+    keepTicking();
 }
 
-void focusOnceShown (juce::Component& target)
+void Settling::focus (juce::Component& target)
 {
-    constexpr int tryEveryMs = 20, triesFor = 100; // two seconds
-
-    struct Attempt
-    {
-        static void after (juce::Component::SafePointer<juce::Component> component, int triesLeft)
-        {
-            juce::Timer::callAfterDelay (tryEveryMs, [component, triesLeft]
-                                         {
-                                             if (component == nullptr || ! component->isShowing())
-                                                 return;
-                                             component->grabKeyboardFocus();
-                                             if (! component->hasKeyboardFocus (false) && triesLeft > 0)
-                                                 after (component, triesLeft - 1);
-                                         });
-        }
-    };
-
     target.grabKeyboardFocus();
-    if (! target.hasKeyboardFocus (false))
-        Attempt::after (&target, triesFor);
+    focusTarget = target.hasKeyboardFocus (false) ? nullptr : &target;
+    focusAskedAt = juce::Time::getMillisecondCounter();
+    keepTicking();
+}
+
+void Settling::keepTicking()
+{
+    constexpr int tickMs = 20;
+    if (! isTimerRunning())
+        startTimer (tickMs);
+}
+
+void Settling::timerCallback()
+{
+    constexpr juce::uint32 placeAgainAfterMs[] = { 100, 400 };
+    constexpr juce::uint32 focusTriesForMs = 2000;
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (dialog == nullptr)
+        placementsDone = std::size (placeAgainAfterMs);
+
+    if (placementsDone < std::size (placeAgainAfterMs) && now - placedAt >= placeAgainAfterMs[placementsDone])
+    {
+        ++placementsDone;
+        if (dialog->isShowing())
+            dialog->setBounds (bounds);
+    }
+
+    if (focusTarget != nullptr)
+    {
+        if (focusTarget->isShowing())
+            focusTarget->grabKeyboardFocus();
+        if (focusTarget->hasKeyboardFocus (false) || now - focusAskedAt >= focusTriesForMs)
+            focusTarget = nullptr;
+    }
+
+    if (placementsDone == std::size (placeAgainAfterMs) && focusTarget == nullptr)
+        stopTimer();
 }
 } // namespace zuvok::dialogs
 

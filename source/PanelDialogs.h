@@ -6,15 +6,30 @@
 // over the plug-in's window.
 namespace zuvok::dialogs
 {
-// Centres a dialog window over the anchor's window, kept whole inside the usable area of the
-// display the anchor is on (the main display when the anchor is not on screen). Placed again
-// shortly after it opens: while a window manager frames a new window, JUCE can take the frame's
-// first position, (0, 0), for the window's own.
-void placeOver (juce::Component& dialog, const juce::Component& anchor);
+// Settles a dialog that has just opened. It centres the dialog over the anchor's window, kept whole
+// inside the usable area of the display the anchor is on (the main display when the anchor is not on
+// screen), and places it there again shortly after: while a window manager frames a new window,
+// JUCE can take the frame's first position, (0, 0), for the window's own. It also gives a component
+// of the dialog the keyboard focus, which the window system hands a new window only once it is
+// mapped, so it tries until the focus has arrived. Whoever owns the dialog owns its settling, so
+// nothing is left pending once the two have gone.
+class Settling : private juce::Timer
+{
+public:
+    ~Settling() override;
 
-// Gives a component of a dialog that has just opened the keyboard focus. The window system hands
-// a new window the focus only once it is mapped, so this tries until the focus has arrived.
-void focusOnceShown (juce::Component&);
+    void place (juce::Component& dialog, const juce::Component& anchor);
+    void focus (juce::Component& target);
+
+private:
+    void timerCallback() override;
+    void keepTicking();
+
+    juce::Component::SafePointer<juce::Component> dialog, focusTarget;
+    juce::Rectangle<int> bounds;
+    juce::uint32 placedAt = 0, focusAskedAt = 0;
+    size_t placementsDone = 0;
+};
 
 // The usable area of the display the anchor is on, or of the main display.
 juce::Rectangle<int> usableAreaFor (const juce::Component& anchor);

@@ -1,5 +1,4 @@
 #include "PresetBar.h"
-#include "PanelDialogs.h"
 #include "ZuvokXml.h"
 
 // The factory preset names are reserved.
@@ -104,7 +103,7 @@ void ZuvokPresetBar::openSaveDialog()
         saveDialog->addTextEditor ("name", presets.currentName, {}, false);
         saveDialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
         saveDialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        zuvok::dialogs::placeOver (*saveDialog, *getTopLevelComponent());
+        saveDialogSettling.place (*saveDialog, *getTopLevelComponent());
 
         juce::Component::SafePointer<ZuvokPresetBar> bar (this);
         saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([bar] (int result)
@@ -118,7 +117,7 @@ void ZuvokPresetBar::openSaveDialog()
     // The field takes the keys at once; it selects its text when focused, so typing replaces it.
     saveDialog->toFront (true);
     if (auto* field = saveDialog->getTextEditor ("name"))
-        zuvok::dialogs::focusOnceShown (*field);
+        saveDialogSettling.focus (*field);
 }
 
 void ZuvokPresetBar::finishSaveDialog (int result)
@@ -156,7 +155,7 @@ void ZuvokPresetBar::showPresetNotSaved (const juce::String& message)
     // JUCE keeps an alert window within 70 % of the display's width and its parts within 80 % of that.
     const auto maxTextWidth = 0.56f * (float) zuvok::dialogs::usableAreaFor (anchor).getWidth();
     messageBox = std::make_unique<ZuvokMessageBox> ("PRESET NOT SAVED", message, getLookAndFeel(), maxTextWidth);
-    zuvok::dialogs::placeOver (*messageBox, anchor);
+    messageBoxSettling.place (*messageBox, anchor);
 
     // A box replaced by a newer one still reports its end; it must not close the newer one.
     juce::Component::SafePointer<ZuvokPresetBar> bar (this);

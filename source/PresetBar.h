@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PanelDialogs.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -44,6 +46,7 @@ private:
     juce::ComboBox presetBox;
     juce::TextButton saveButton { "SAVE" };
     std::unique_ptr<juce::AlertWindow> saveDialog, messageBox;
+    zuvok::dialogs::Settling saveDialogSettling, messageBoxSettling;
 
     friend struct ZuvokPresetTestAccess;
 

@@ -18,4 +18,14 @@ inline void pumpMessages (int milliseconds)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
 }
+
+// Delivers pending messages until the condition holds or the time is up; returns the condition.
+template <typename Condition>
+bool pumpMessagesUntil (Condition&& condition, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        pumpMessages (10);
+    return condition();
+}
 } // namespace zuvoktest

@@ -213,16 +213,21 @@ TEST_F (PresetDialogs, theSaveDialogTakesTypingAtOnce)
     auto ui = showEditorAt ({ 200, 300 });
     const auto save = editor->getScreenPosition() + juce::Point<int> (1128 + 26, 16 + 11);
 
-    // A real click on SAVE, then keys straight away: they replace the name, and Return saves.
+    // A real click on SAVE and nothing else: the name field gets the keys as soon as the dialog is
+    // on screen (a slow, instrumented build may take a while to get there), they replace the name,
+    // and Return saves.
     ASSERT_TRUE (zuvoktest::xdotool ({ "mousemove", "--sync", juce::String (save.x), juce::String (save.y) }));
     ASSERT_TRUE (zuvoktest::xdotool ({ "click", "1" }));
-    pumpMessages (150);
-    ASSERT_NE (ui.dialog(), nullptr);
+    ASSERT_TRUE (zuvoktest::pumpMessagesUntil ([&ui]
+                                               {
+                                                   auto* field = ui.dialog() != nullptr ? ui.dialog()->getTextEditor ("name") : nullptr;
+                                                   return field != nullptr && field->hasKeyboardFocus (false);
+                                               },
+                                               3000));
     ASSERT_TRUE (zuvoktest::xdotool ({ "type", "--delay", "40", "Typed 2" }));
     ASSERT_TRUE (zuvoktest::xdotool ({ "key", "Return" }));
-    pumpMessages (300);
+    EXPECT_TRUE (zuvoktest::pumpMessagesUntil ([&ui] { return ui.dialog() == nullptr; }, 3000));
 
-    EXPECT_EQ (ui.dialog(), nullptr);
     EXPECT_TRUE (dir.getChildFile ("Typed 2.zuvok").existsAsFile());
     EXPECT_EQ (processor->currentPresetName, "Typed 2");
     EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*.zuvok").size(), 4);
