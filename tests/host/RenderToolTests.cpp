@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "Signals.h"
+#include "TemporaryHome.h"
 #include "ZuvokHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -83,7 +84,7 @@ struct Background
 
 juce::File newLogFile()
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zuvok-render-test", ".log", false);
+    return zuvoktest::uniqueTemporaryFile ("zuvok-render-test", ".log");
 }
 
 struct Run

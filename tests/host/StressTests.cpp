@@ -411,12 +411,8 @@ TEST (FactoryPresetRace, child)
 TEST (FactoryPresetRace, neverATornOrPartialFile)
 {
     // The shipped bytes, as an instance writes them into an empty directory.
-    const auto referenceHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getNonexistentChildFile ("zuvok-race-reference", "", false);
-    const auto raceHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getNonexistentChildFile ("zuvok-race-home", "", false);
-    ASSERT_TRUE (referenceHome.createDirectory());
-    ASSERT_TRUE (raceHome.createDirectory());
+    const auto referenceHome = zuvoktest::uniqueTemporaryDirectory ("zuvok-race-reference");
+    const auto raceHome = zuvoktest::uniqueTemporaryDirectory ("zuvok-race-home");
 
     auto description = describe();
     ASSERT_NE (description, nullptr);

@@ -205,9 +205,8 @@ namespace
 // there is none (mounting needs root).
 struct FullDisk
 {
-    FullDisk() : dir (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zuvok-full-disk", ""))
+    FullDisk() : dir (zuvoktest::uniqueTemporaryDirectory ("zuvok-full-disk"))
     {
-        dir.createDirectory();
         if (::mount ("tmpfs", dir.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k") != 0)
             problem = "cannot mount a small tmpfs here: " + juce::String (std::strerror (errno));
     }
