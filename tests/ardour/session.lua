@@ -11,8 +11,10 @@ local plugin_type = os.getenv("ZUVOK_PLUGIN_TYPE") == "LV2" and ARDOUR.PluginTyp
 local plugin_id = assert(os.getenv("ZUVOK_PLUGIN_ID"), "ZUVOK_PLUGIN_ID not set")
 local name = "zuvok"
 
+-- Flushed at once: when Ardour aborts in its teardown, whatever stdout still buffers is lost.
 local function report(...)
     print("zuvok-test", ...)
+    io.stdout:flush()
 end
 
 local function first_track(session)

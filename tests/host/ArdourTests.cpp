@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <map>
 
 using namespace zuvoktest;
@@ -182,9 +184,31 @@ TEST_P (Ardour, aSavedSessionKeepsEveryValueAndItsExportHoldsTheEcho)
     for (const auto& peaks : session().getChildFile ("peaks").findChildFiles (juce::File::findFiles, false))
         peaks.deleteFile();
 
-    const auto exported = lua ({ "ZUVOK_STEP=export", "ZUVOK_PARAMS=" + values.joinIntoString (","),
-                                 "ZUVOK_EXPORT_PRESET=" + juce::String (wavExportPreset),
-                                 "ZUVOK_EXPORT_DIR=" + exports().getFullPathName() });
+    const auto exportOnce = [&]
+    {
+        exports().deleteRecursively();
+        return lua ({ "ZUVOK_STEP=export", "ZUVOK_PARAMS=" + values.joinIntoString (","),
+                      "ZUVOK_EXPORT_PRESET=" + juce::String (wavExportPreset),
+                      "ZUVOK_EXPORT_DIR=" + exports().getFullPathName() });
+    };
+    // Ardour 7.3 now and then aborts on a corrupted heap while it frees its own export graph
+    // (ExportGraphBuilder::reset at the end of the export, ExportProfileManager in the teardown),
+    // with no plug-in at all too. An export cut off that way is shown and run again, twice at most.
+    const auto abortedOnTheHeap = [] (const ProgramRun& r)
+    {
+        // glibc's heap checks print one of these just before they abort.
+        const char* heapAborts[] = { "free(): ", "munmap_chunk(): ", "malloc(): ", "realloc(): ",
+                                     "malloc_consolidate(): ", "double free", "corrupted" };
+        return reported (r.output).count ("exported") == 0
+            && std::any_of (std::begin (heapAborts), std::end (heapAborts), [&r] (const char* m) { return r.output.contains (m); });
+    };
+    auto exported = exportOnce();
+    for (int retries = 2; retries > 0 && abortedOnTheHeap (exported); --retries)
+    {
+        std::cout << "Ardour aborted during the export; running it again. Its output:\n" << exported.output << std::endl;
+        exported = exportOnce();
+    }
+
     // The export is whole once Ardour says so; its session teardown afterwards is Ardour's own
     // and fails now and then in 7.3 with no plug-in at all, so its exit is shown, not judged.
     ASSERT_EQ (reported (exported.output).count ("exported"), 1u) << exported.output;
