@@ -96,7 +96,7 @@ float parameter (const Case& c, const char* id)
     for (const auto& s : c.settings)
         if (std::strcmp (s.first, id) == 0)
             return s.second;
-    return zuvok::findParameterSpec (id)->defaultValue;
+    return zuvok::findParameterInfo (id)->defaultValue;
 }
 
 double threadSeconds()

@@ -17,14 +17,14 @@ struct FuzzRig
     {
         static constexpr float start[zuvok::numParameters] = { -12.5f, -0.5f, 5.0f, 0.5f, 0.25f, 3.0f, 0.75f, 1.0f, 41.0f, 0.0f };
         for (int i = 0; i < zuvok::numParameters; ++i)
-            processor->getParameters()[i]->setValueNotifyingHost (zuvok::normalise (zuvok::parameterSpecs[i], start[i]));
+            processor->getParameters()[i]->setValueNotifyingHost (zuvok::normalise (zuvok::parameterTable[i], start[i]));
     }
 
     std::array<float, zuvok::numParameters> values() const
     {
         std::array<float, zuvok::numParameters> v {};
         for (int i = 0; i < zuvok::numParameters; ++i)
-            v[(size_t) i] = processor->apvts.getRawParameterValue (zuvok::parameterSpecs[i].id)->load();
+            v[(size_t) i] = processor->apvts.getRawParameterValue (zuvok::parameterTable[i].id)->load();
         return v;
     }
 
@@ -34,7 +34,7 @@ struct FuzzRig
         const auto after = values();
         for (int i = 0; i < zuvok::numParameters; ++i)
         {
-            const auto& info = zuvok::parameterSpecs[i];
+            const auto& info = zuvok::parameterTable[i];
             const float v = after[(size_t) i];
             if (! accepted && v != before[(size_t) i])
             {
@@ -45,7 +45,7 @@ struct FuzzRig
             {
                 std::fprintf (stderr, "%s = %.9g outside %g..%g\n", info.id, (double) v, (double) info.min, (double) info.max);
                 for (int j = 0; j < zuvok::numParameters; ++j)
-                    std::fprintf (stderr, "  %s %g norm %g\n", zuvok::parameterSpecs[j].id, (double) after[(size_t) j], (double) processor->getParameters()[j]->getValue());
+                    std::fprintf (stderr, "  %s %g norm %g\n", zuvok::parameterTable[j].id, (double) after[(size_t) j], (double) processor->getParameters()[j]->getValue());
                 std::abort();
             }
         }

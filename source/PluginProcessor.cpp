@@ -66,7 +66,7 @@ TextFunction textFunctionFor (const juce::String& id)
     return pct100;
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const zuvok::ParameterSpec& info)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const zuvok::ParameterInfo& info)
 {
     const juce::ParameterID id { info.id, 1 };
 
@@ -99,7 +99,7 @@ const ZuvokAudioProcessor::FactoryPreset ZuvokAudioProcessor::factoryPresets[3] 
 juce::AudioProcessorValueTreeState::ParameterLayout ZuvokAudioProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& info : zuvok::parameterSpecs)
+    for (const auto& info : zuvok::parameterTable)
         layout.add (makeParameter (info));
     return layout;
 }
@@ -123,7 +123,7 @@ ZuvokAudioProcessor::ZuvokAudioProcessor()
     std::atomic<float>** raws[10] = { &inputRaw, &feedbackRaw, &rangeRaw, &factorRaw, &widthRaw,
                                       &speedRaw, &mixRaw, &infiniteRaw, &jamMaskRaw, &simStereoRaw };
     for (int i = 0; i < 10; ++i)
-        *raws[i] = apvts.getRawParameterValue (zuvok::parameterSpecs[i].id);
+        *raws[i] = apvts.getRawParameterValue (zuvok::parameterTable[i].id);
 
     installFactoryPresets();
 }
@@ -260,7 +260,7 @@ bool ZuvokAudioProcessor::restoreParameters (const juce::XmlElement& xml)
     // The tree would reset a parameter it has no child for to its default, and would take any
     // text as a value; carry the current value over instead, so a partial or damaged document
     // changes only what it names with a real number.
-    for (const auto& info : zuvok::parameterSpecs)
+    for (const auto& info : zuvok::parameterTable)
     {
         const float current = apvts.getRawParameterValue (info.id)->load();
         bool named = false;
@@ -304,7 +304,7 @@ juce::String ZuvokAudioProcessor::factoryPresetText (const FactoryPreset& preset
 
     juce::String body;
     for (int i = 0; i < 10; ++i)
-        body += paramLine (zuvok::parameterSpecs[i].id, preset.values[i]);
+        body += paramLine (zuvok::parameterTable[i].id, preset.values[i]);
 
     return "<ZUVOK>" + body + "</ZUVOK>\n";
 }

@@ -16,7 +16,7 @@ enum class ParameterKind
     toggle
 };
 
-struct ParameterSpec
+struct ParameterInfo
 {
     const char* id;
     const char* name;
@@ -26,7 +26,7 @@ struct ParameterSpec
 
 inline constexpr int numParameters = 10;
 
-inline constexpr ParameterSpec parameterSpecs[numParameters] = {
+inline constexpr ParameterInfo parameterTable[numParameters] = {
     { "input", "INPUT LEVEL", ParameterKind::continuous, -40.0f, 25.0f, 0.1f, 1.0f, 0.0f },
     { "feedback", "FEEDBACK", ParameterKind::continuous, -1.0f, 1.0f, 0.001f, 1.0f, 0.0f },
     { "range", "DELAY RANGE", ParameterKind::choice, 0.0f, 5.0f, 1.0f, 1.0f, 3.0f },
@@ -42,9 +42,9 @@ inline constexpr ParameterSpec parameterSpecs[numParameters] = {
 // Choice texts of "range"; also the range buttons' names.
 inline constexpr const char* rangeChoices[6] = { "FLANGE HI", "FLANGE MID", "FLANGE LO",
                                                  "DOUBLE", "ECHO SHORT", "ECHO LONG" };
-inline const ParameterSpec* findParameterSpec (const char* id)
+inline const ParameterInfo* findParameterInfo (const char* id)
 {
-    for (const auto& info : parameterSpecs)
+    for (const auto& info : parameterTable)
         if (std::strcmp (info.id, id) == 0)
             return &info;
     return nullptr;
@@ -52,12 +52,12 @@ inline const ParameterSpec* findParameterSpec (const char* id)
 
 inline int parameterIndex (const char* id)
 {
-    const auto* info = findParameterSpec (id);
-    return info != nullptr ? (int) (info - parameterSpecs) : -1;
+    const auto* info = findParameterInfo (id);
+    return info != nullptr ? (int) (info - parameterTable) : -1;
 }
 
 // The host's normalised 0..1 value for a plain one, as the plug-in's parameter maps it.
-inline float normalise (const ParameterSpec& info, float plain)
+inline float normalise (const ParameterInfo& info, float plain)
 {
     if (info.kind == ParameterKind::toggle)
         return plain > 0.5f ? 1.0f : 0.0f;

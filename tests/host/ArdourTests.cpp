@@ -41,8 +41,8 @@ const Setting settings[] = {
 // Ardour's value for a plain one: a VST3 parameter is the plug-in's normalised value, an LV2 one plain.
 double ardourValue (HostFormat format, const Setting& s)
 {
-    const auto& spec = *zuvok::findParameterSpec (s.id);
-    return format == HostFormat::vst3 ? (double) zuvok::normalise (spec, (float) s.plain) : s.plain;
+    const auto& info = *zuvok::findParameterInfo (s.id);
+    return format == HostFormat::vst3 ? (double) zuvok::normalise (info, (float) s.plain) : s.plain;
 }
 
 // The "zuvok-test" lines the session script prints: key -> the rest of each line.
@@ -167,10 +167,10 @@ TEST_P (Ardour, aSavedSessionKeepsEveryValueAndItsExportHoldsTheEcho)
     for (auto [it, end] = facts.equal_range ("range"); it != end; ++it)
     {
         const auto fields = juce::StringArray::fromTokens (it->second, " ", "");
-        const auto* spec = zuvok::findParameterSpec (fields[0].toRawUTF8());
-        ASSERT_NE (spec, nullptr) << it->second;
-        EXPECT_NEAR (fields[1].getDoubleValue(), format() == HostFormat::lv2 ? spec->min : 0.0, 1e-6) << it->second;
-        EXPECT_NEAR (fields[2].getDoubleValue(), format() == HostFormat::lv2 ? spec->max : 1.0, 1e-6) << it->second;
+        const auto* info = zuvok::findParameterInfo (fields[0].toRawUTF8());
+        ASSERT_NE (info, nullptr) << it->second;
+        EXPECT_NEAR (fields[1].getDoubleValue(), format() == HostFormat::lv2 ? info->min : 0.0, 1e-6) << it->second;
+        EXPECT_NEAR (fields[2].getDoubleValue(), format() == HostFormat::lv2 ? info->max : 1.0, 1e-6) << it->second;
     }
 
     // The recorded take becomes the test signal: a short tone burst, then silence.

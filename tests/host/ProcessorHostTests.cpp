@@ -166,7 +166,7 @@ TEST_P (HostProcessor, tenParametersWithNamesDefaultsAndTexts)
     for (int i = 0; i < 10; ++i)
     {
         SCOPED_TRACE (params[i].name);
-        auto* param = findParameter (*p, zuvok::parameterSpecs[i].id);
+        auto* param = findParameter (*p, zuvok::parameterTable[i].id);
         ASSERT_NE (param, nullptr);
         if (vst3)
             EXPECT_EQ (param, all[i]);
@@ -236,8 +236,8 @@ TEST_P (HostProcessor, stateSavedByOneInstanceRestoresIntoAnother)
     silence.clear();
     process (*b, silence);
 
-    for (const auto& spec : zuvok::parameterSpecs)
-        EXPECT_NEAR (findParameter (*b, spec.id)->getValue(), findParameter (*a, spec.id)->getValue(), 1e-6f) << spec.id;
+    for (const auto& info : zuvok::parameterTable)
+        EXPECT_NEAR (findParameter (*b, info.id)->getValue(), findParameter (*a, info.id)->getValue(), 1e-6f) << info.id;
     EXPECT_NEAR (findParameter (*b, "speed")->getValue(), normalisedFor (*b, "speed", 3.5), 1e-4f);
     if (format() == HostFormat::vst3)
         EXPECT_EQ (findParameter (*b, "mix")->getCurrentValueAsText(), "+75 %");

@@ -325,7 +325,7 @@ TEST_F (RenderTool, listsTheParameters)
 {
     const auto run = render ({ "--list-params" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    for (const auto& info : zuvok::parameterSpecs)
+    for (const auto& info : zuvok::parameterTable)
     {
         EXPECT_TRUE (run.output.contains (info.id)) << info.id;
         EXPECT_TRUE (run.output.contains (info.name)) << info.name;

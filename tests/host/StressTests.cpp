@@ -113,7 +113,7 @@ std::int64_t fillHostile (juce::AudioBuffer<float>& input, int numSamples, juce:
 void automateEverything (juce::AudioPluginInstance& p, juce::Random& r)
 {
     for (int i = 0; i < zuvok::numParameters; ++i)
-        if (auto* param = findParameter (p, zuvok::parameterSpecs[i].id))
+        if (auto* param = findParameter (p, zuvok::parameterTable[i].id))
             param->setValue (r.nextFloat());
 }
 
@@ -159,7 +159,7 @@ testing::AssertionResult runBlock (Slot& s, int largest)
 // no state left poisoned by what went before.
 testing::AssertionResult stillEchoes (Slot& s)
 {
-    for (const auto& info : zuvok::parameterSpecs)
+    for (const auto& info : zuvok::parameterTable)
         findParameter (*s.plugin, info.id)->setValue (zuvok::normalise (info, info.defaultValue));
     findParameter (*s.plugin, "mix")->setValue (1.0f);
 

@@ -93,11 +93,11 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadZuvok (double sampleRate =
 // Found by name: a VST3 host lists the parameters in the plug-in's order, an LV2 host in its own.
 inline juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& p, const juce::String& id)
 {
-    const auto* spec = zuvok::findParameterSpec (id.toRawUTF8());
-    if (spec == nullptr)
+    const auto* info = zuvok::findParameterInfo (id.toRawUTF8());
+    if (info == nullptr)
         return nullptr;
     for (auto* param : p.getParameters())
-        if (param->getName (64) == spec->name)
+        if (param->getName (64) == info->name)
             return param;
     return nullptr;
 }
@@ -106,11 +106,11 @@ inline juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& p, co
 // range and maps it linearly.
 inline float normalisedFor (juce::AudioProcessor& p, const juce::String& id, double plain)
 {
-    const auto& spec = *zuvok::findParameterSpec (id.toRawUTF8());
+    const auto& info = *zuvok::findParameterInfo (id.toRawUTF8());
     auto* instance = dynamic_cast<juce::AudioPluginInstance*> (&p);
     if (instance != nullptr && instance->getPluginDescription().pluginFormatName == "LV2")
-        return (float) std::clamp ((plain - spec.min) / (spec.max - spec.min), 0.0, 1.0);
-    return zuvok::normalise (spec, (float) plain);
+        return (float) std::clamp ((plain - info.min) / (info.max - info.min), 0.0, 1.0);
+    return zuvok::normalise (info, (float) plain);
 }
 
 // Sets a parameter to a plain value as one complete host gesture.

@@ -54,7 +54,7 @@ std::unique_ptr<juce::AudioPluginInstance> createPlugin (juce::AudioPluginFormat
 
 namespace
 {
-juce::String plainRange (const zuvok::ParameterSpec& info)
+juce::String plainRange (const zuvok::ParameterInfo& info)
 {
     if (info.kind == zuvok::ParameterKind::toggle)
         return "0 or 1";
@@ -66,7 +66,7 @@ juce::String plainRange (const zuvok::ParameterSpec& info)
 
 // A plain value for a parameter, or the reason it is refused. The range is checked in the
 // parameter's own single precision, so its printed ends (0.1 for "speed") are inside it.
-float plainValueFor (const zuvok::ParameterSpec& info, const juce::String& text)
+float plainValueFor (const zuvok::ParameterInfo& info, const juce::String& text)
 {
     const auto trimmed = text.trim();
 
@@ -93,7 +93,7 @@ std::pair<int, float> assignment (const juce::String& text)
         fail ("--set takes ID=VALUE, not \"" + text + "\"");
 
     const auto id = text.upToFirstOccurrenceOf ("=", false, false).trim();
-    const auto* info = zuvok::findParameterSpec (id.toRawUTF8());
+    const auto* info = zuvok::findParameterInfo (id.toRawUTF8());
     if (info == nullptr)
         fail ("unknown parameter ID \"" + id + "\" (see --list-params)");
 
@@ -143,7 +143,7 @@ ParameterValues resolveSettings (const juce::String& preset, const juce::StringA
 
         for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
         {
-            const auto* info = zuvok::findParameterSpec (param->getStringAttribute ("id").toRawUTF8());
+            const auto* info = zuvok::findParameterInfo (param->getStringAttribute ("id").toRawUTF8());
             const auto value = (float) param->getDoubleAttribute ("value", info != nullptr ? info->defaultValue : 0.0f);
             // As the plug-in treats its presets: unknown IDs and values that are not numbers are skipped.
             if (info != nullptr && std::isfinite (value))
@@ -167,7 +167,7 @@ void listParameters (juce::AudioPluginInstance& plugin)
     std::printf ("%-11s %-16s %-22s %s\n", "ID", "NAME", "RANGE", "DEFAULT");
     for (int i = 0; i < zuvok::numParameters; ++i)
     {
-        const auto& info = zuvok::parameterSpecs[i];
+        const auto& info = zuvok::parameterTable[i];
         auto* param = plugin.getParameters()[i];
         const auto defaultText = param->getText (param->getDefaultValue(), 64);
         std::printf ("%-11s %-16s %-22s %s (%s)\n", info.id, param->getName (64).toRawUTF8(),
