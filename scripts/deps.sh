@@ -30,6 +30,30 @@ done
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+# Another package manager (unattended upgrades, a second terminal) may hold apt's or dpkg's lock:
+# wait for it, up to ten minutes, saying so, rather than fail at once.
+lock_wait_seconds="${ZUVOK_APT_LOCK_WAIT:-600}"
+apt_waiting() {
+    local started=$SECONDS said=0 log status
+    log=$(mktemp)
+    while true; do
+        status=0
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait_seconds" "$@" 2>"$log" || status=$?
+        if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock\|Unable to lock' "$log" \
+            || [ $((SECONDS - started)) -ge "$lock_wait_seconds" ]; then
+            cat "$log" >&2
+            rm -f "$log"
+            return "$status"
+        fi
+        if [ "$said" -eq 0 ]; then
+            echo "Waiting for another package manager to finish (up to $((lock_wait_seconds / 60)) minutes): $(grep -m1 'Could not get lock' "$log" || head -n1 "$log")"
+            said=1
+        fi
+        sleep 5
+    done
+}
+
 echo "Installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_waiting update -qq
+apt_waiting install -y -qq --no-install-recommends "${missing[@]}"

@@ -2,6 +2,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "plugin/BlockLength.h"
 #include "plugin/ParameterLayout.h"
 #include "state/FactoryPresets.h"
 #include "state/ZuvokBoundary.h"
@@ -49,8 +50,8 @@ void ZuvokAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     engine.prepare (sampleRate);
 
-    // Twice the announced block, so a host that sends more than it announced still fits in chunks.
-    const auto scratchLength = (size_t) juce::jmax (2048, 2 * samplesPerBlock);
+    // Twice the announced block, within the storage cap; a longer block runs in chunks of it.
+    const auto scratchLength = (size_t) juce::jlimit (2048, zuvok::blocks::maxPrepared, zuvok::blocks::capped (2 * (juce::int64) samplesPerBlock));
     for (auto* list : { &monoIn, &wetLeft, &wetRight })
         list->assign (scratchLength, 0.0f);
 

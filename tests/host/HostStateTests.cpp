@@ -2,10 +2,14 @@
 // hosting as a DAW reopening a project does: whatever the bytes, no crash, and a refused block
 // changes nothing, neither a parameter nor the wrapper's bypass.
 
+#include "MessagePump.h"
 #include "StateBlocks.h"
 #include "ZuvokHost.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 using namespace zuvoktest;
 
@@ -214,4 +218,42 @@ TEST (HostState, lv2StateTextsThatAreNotSoundChangeNothing)
     p->setStateInformation (sound.data(), (int) sound.size());
     runABlock (*p);
     EXPECT_EQ (findParameter (*p, "mix")->getValue(), 1.0f);
+}
+
+// A normalised value that is not a finite number, sent by a VST3 host to every parameter and to
+// the wrapper's own Bypass, through the edit controller and in process(): it landed in every
+// parameter but DELAY RANGE and BUTTON JAM and in the saved state (which then restored as "keep the
+// current value"), and a NaN Bypass silenced the output. Now it changes nothing.
+TEST (HostState, vst3ValuesThatAreNotFiniteNumbersChangeNothing)
+{
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+    {
+        auto p = loadZuvok();
+        ASSERT_NE (p, nullptr);
+        setPlain (*p, "feedback", 0.25);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        process (*p, buffer);
+        const auto before = parametersInStateText (componentState (*p).toBase64Encoding());
+        ASSERT_EQ (before.size(), (size_t) zuvok::numParameters);
+
+        for (auto* param : p->getParameters())
+            param->setValue (bad);
+        process (*p, buffer);
+        pumpMessages (200); // the host hands values to the edit controller from its message thread
+        process (*p, buffer);
+
+        EXPECT_EQ (parametersInStateText (componentState (*p).toBase64Encoding()), before) << bad;
+
+        // DEFAULT passes the input through: the output is the input, not silence.
+        for (int i = 0; i < 512; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, 0.5f * std::sin ((float) i * 0.05f));
+        juce::AudioBuffer<float> input (buffer);
+        process (*p, buffer);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << bad << ", channel " << ch << ", sample " << i;
+    }
 }

@@ -1,6 +1,8 @@
 // The built bundle under load: many instances, hostile automation, block sizes, rates, layouts and
 // input; and several processes constructing instances while the factory preset files are read.
 
+#include "MemoryUse.h"
+#include "plugin/BlockLength.h"
 #include "TemporaryHome.h"
 #include "ZuvokHost.h"
 
@@ -349,6 +351,46 @@ TEST (Stress, aLongerBlockSoundsLikeTheSameAudioInAnnouncedBlocks)
         process (*pieces, block);
     }
 
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+
+// A host announcing a huge maximum block: the wrapper and the processor sized their storage by it
+// (10^8 samples took 2.4 GB). Storage now stops at a fixed length, and a block longer than that
+// runs in pieces that sound exactly like the same audio sent in blocks of that length.
+TEST (Stress, aHugeAnnouncedBlockTakesBoundedStorageAndSoundsTheSame)
+{
+    const auto residentBefore = residentBytes();
+    auto huge = loadZuvok (48000.0, 100000000, 2, 2);
+    ASSERT_NE (huge, nullptr);
+    const auto grown = residentBytes() - residentBefore;
+    EXPECT_LT (grown, 64L << 20) << "announcing 10^8 samples took " << (grown >> 20) << " MB";
+
+    constexpr int piece = zuvok::blocks::maxPrepared;
+    auto reference = loadZuvok (48000.0, piece, 2, 2);
+    ASSERT_NE (reference, nullptr);
+    for (auto* p : { huge.get(), reference.get() })
+    {
+        setPlain (*p, "mix", 0.5);
+        setPlain (*p, "feedback", 0.6);
+        setPlain (*p, "range", 4);
+    }
+
+    constexpr int length = 3 * piece + 100;
+    juce::AudioBuffer<float> a (2, length);
+    juce::Random random (11);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            a.setSample (ch, i, random.nextFloat() - 0.5f);
+    juce::AudioBuffer<float> b (a);
+
+    process (*huge, a);
+    for (int start = 0; start < length; start += piece)
+    {
+        juce::AudioBuffer<float> block (b.getArrayOfWritePointers(), 2, start, juce::jmin (piece, length - start));
+        process (*reference, block);
+    }
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < length; ++i)
             ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << ", sample " << i;
