@@ -30,10 +30,11 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "$tsan/tests/zuvok_concur
 zuvok_stage "libFuzzer: build the fuzz targets"
 fuzz="$ZUVOK_ROOT/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$ZUVOK_ROOT" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUVOK_FUZZ=ON >/dev/null
-cmake --build "$fuzz" -j "$jobs" --target zuvok_fuzz_state zuvok_fuzz_preset zuvok_fuzz_lv2state zuvok_fuzz_settings zuvok_fuzz_render_args
+cmake --build "$fuzz" -j "$jobs" --target zuvok_fuzz_state zuvok_fuzz_preset zuvok_fuzz_lv2state zuvok_fuzz_lv2events zuvok_fuzz_settings zuvok_fuzz_render_args
 
-zuvok_stage "libFuzzer: state blocks, preset files, LV2 state texts, settings files and the renderer's command line, ${fuzz_seconds} s each"
-for target in state preset lv2state settings render_args; do
+zuvok_stage "libFuzzer: state blocks, preset files, LV2 state texts, LV2 events, settings files and the renderer's command line, ${fuzz_seconds} s each"
+fuzz_targets=(state preset lv2state lv2events settings render_args)
+for target in "${fuzz_targets[@]}"; do
     corpus="$fuzz/corpus-$target"
     mkdir -p "$corpus"
     log="$fuzz/fuzz-$target.log"
@@ -54,4 +55,5 @@ done
 
 zuvok_stage_end
 echo
-echo "reliability: 6 passed, 0 failed"
+# The sanitizer run, the thread run and each fuzz target.
+echo "reliability: $((2 + ${#fuzz_targets[@]})) passed, 0 failed"

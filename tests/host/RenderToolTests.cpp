@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -1325,4 +1327,183 @@ TEST_F (RenderTool, aSignalWhileAHugeBatchIsPlannedEndsTheRun)
     const int status = tool.wait();
     EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM) << status << " " << tool.log.loadFileAsString().substring (0, 2000);
     EXPECT_EQ (namesIn (outDir), juce::StringArray());
+}
+
+namespace
+{
+// A ZUVOK.vst3 bundle in `folder` whose binary is code that leaves a mark when loaded.
+juce::File plantBundle (const juce::File& folder)
+{
+    const auto bundle = folder.getChildFile ("ZUVOK.vst3");
+    const auto binary = bundle.getChildFile ("Contents/x86_64-linux/ZUVOK.so");
+    EXPECT_TRUE (binary.getParentDirectory().createDirectory());
+    EXPECT_TRUE (juce::File (ZUVOK_PLANTED_CODE_PATH).copyFileTo (binary));
+    return bundle;
+}
+
+// A copy of the built bundle in `folder`.
+juce::File copyBundle (const juce::File& folder)
+{
+    EXPECT_TRUE (folder.createDirectory());
+    const auto copy = folder.getChildFile ("ZUVOK.vst3");
+    EXPECT_TRUE (zuvoktest::bundle().copyDirectoryTo (copy));
+    return copy;
+}
+
+// --list-params by the given copy of the tool, with its own HOME, where planted code leaves `mark`.
+Run listParams (const juce::File& tool, const juce::File& home, const juce::File& mark, const juce::StringArray& extra = {})
+{
+    juce::StringArray command { "env", "HOME=" + home.getFullPathName(), "ZUVOK_PLANTED_MARK=" + mark.getFullPathName(),
+                                tool.getFullPathName(), "--list-params" };
+    command.addArray (extra);
+    return run (command);
+}
+} // namespace
+
+// Without --plugin, the installed tool used to look first in the build tree it was built in, by an
+// absolute path compiled into it: another user who created that path (a clone in /tmp) had root's
+// render run their code, and even with nothing planted the tool preferred the clone's bundle to
+// ~/.vst3. Now a copy looks where its own plug-in is installed, then the documented folders; a build
+// tree counts only for the tool inside one. A bundle of planted code marks each place it must not
+// reach.
+TEST_F (RenderTool, anInstalledCopyLooksOnlyWhereItsPluginIsInstalled)
+{
+    ASSERT_EQ (chmod (dir.getFullPathName().toRawUTF8(), 0755), 0);
+    struct Case
+    {
+        const char* name;
+        const char* tool;            // where the copy of the tool is, under the scratch folder
+        const char* plugin;          // where the built bundle is copied, if anywhere
+        const char* planted;         // where planted code waits
+        bool buildTree, loadsPlanted;
+    };
+    const Case cases[] = {
+        { "the package: /usr/bin takes /usr/lib/vst3 before ~/.vst3", "root/usr/bin", "root/usr/lib/vst3", "home/.vst3", false, false },
+        { "the user's install: ~/.local/bin takes ~/.vst3", "home/.local/bin", "home/.vst3", "root/usr/lib/vst3", false, false },
+        // What ~/.vst3 holds is what the user installed; the tree this tool was built in is never
+        // reached (this tool was built in one: the real bundle sits there).
+        { "an installed copy takes ~/.vst3, not the tree it was built in", "home/.local/bin", "other/.vst3", "home/.vst3", false, true },
+        { "a copy where a build tree's tool would be, with no build tree", "tree/tools/zuvok-render/zuvok-render_artefacts/Release",
+          "home/.vst3", "tree/ZUVOK_artefacts/Release/VST3", false, false },
+        { "the tool inside a build tree takes that tree's bundle", "tree/tools/zuvok-render/zuvok-render_artefacts/Release",
+          "home/.vst3", "tree/ZUVOK_artefacts/Release/VST3", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto home = file ("home");
+        const auto mark = file ("mark");
+        ASSERT_TRUE (home.createDirectory());
+        const auto tool = dir.getChildFile (c.tool).getChildFile ("zuvok-render");
+        ASSERT_TRUE (tool.getParentDirectory().createDirectory());
+        ASSERT_TRUE (juce::File (ZUVOK_RENDER_PATH).copyFileTo (tool));
+        ASSERT_EQ (chmod (tool.getFullPathName().toRawUTF8(), 0755), 0);
+        copyBundle (dir.getChildFile (c.plugin));
+        plantBundle (dir.getChildFile (c.planted));
+        if (c.buildTree)
+            file ("tree").getChildFile ("CMakeCache.txt").replaceWithText ("");
+
+        const auto result = listParams (tool, home, mark);
+        EXPECT_EQ (mark.existsAsFile(), c.loadsPlanted) << result.output;
+        if (! c.loadsPlanted)
+        {
+            EXPECT_EQ (result.exitCode, 0) << result.output;
+            EXPECT_TRUE (result.output.contains ("mix")) << result.output;
+        }
+        for (const char* top : { "home", "mark", "root", "tree", "other" })
+            file (top).deleteRecursively();
+    }
+}
+
+// A bundle's code runs as whoever renders, root included, so it is loaded only from where nobody
+// else could have put or changed it, named by --plugin or found in ~/.vst3; a refusal names the
+// folder or file and why, and runs nothing.
+TEST_F (RenderTool, neverLoadsCodeThatOthersCanChange)
+{
+    ASSERT_EQ (chmod (dir.getFullPathName().toRawUTF8(), 0755), 0);
+    constexpr uid_t someoneElse = 65534;
+    const bool root = geteuid() == 0;
+    // Debian gives each user a group of their own; the tool lets that group write.
+    const auto* user = getpwuid (geteuid());
+    const auto* primary = user != nullptr ? getgrgid (user->pw_gid) : nullptr;
+    const bool privateGroup = primary != nullptr && std::strcmp (primary->gr_name, user->pw_name) == 0 && primary->gr_mem[0] == nullptr;
+    struct Case
+    {
+        const char* name;
+        bool runsHere; // giving a folder to another user or group needs root
+        std::function<juce::File (const juce::File& place)> prepare; // makes the bundle under `place`
+        bool throughHome, loaded;
+        const char* says;
+    };
+    const auto chmodTo = [] (const juce::File& f, mode_t mode) { EXPECT_EQ (chmod (f.getFullPathName().toRawUTF8(), mode), 0); };
+    const Case cases[] = {
+        { "our own folder", true, [&] (const juce::File& place) { return plantBundle (place); }, false, true, nullptr },
+        { "a folder anyone can write to", true,
+          [&] (const juce::File& place) { auto b = plantBundle (place); chmodTo (place, 0777); return b; }, false, false,
+          "can be written by other users (mode 777)" },
+        { "a bundle folder another group can write to", root,
+          [&] (const juce::File& place)
+          {
+              auto b = plantBundle (place);
+              chmodTo (b, 0775);
+              EXPECT_EQ (chown (b.getFullPathName().toRawUTF8(), (uid_t) -1, someoneElse), 0);
+              return b;
+          },
+          false, false, "can be written by other users (mode 775)" },
+        { "a bundle folder our own private group can write to (umask 002)", privateGroup,
+          [&] (const juce::File& place) { auto b = plantBundle (place); chmodTo (b, 0775); return b; }, false, true, nullptr },
+        { "a binary anyone can write to", true,
+          [&] (const juce::File& place) { auto b = plantBundle (place); chmodTo (b.getChildFile ("Contents/x86_64-linux/ZUVOK.so"), 0666); return b; },
+          false, false, "can be written by other users (mode 666)" },
+        { "~/.vst3/ZUVOK.vst3 linking to a folder anyone can write to", true,
+          [&] (const juce::File& place) { plantBundle (place); chmodTo (place, 0777); return place.getChildFile ("ZUVOK.vst3"); }, true, false,
+          "can be written by other users (mode 777)" },
+        { "another user's folder in a sticky folder anyone can write to", root,
+          [&] (const juce::File& place)
+          {
+              chmodTo (place, 01777);
+              const auto theirs = place.getChildFile ("theirs");
+              auto b = plantBundle (theirs);
+              EXPECT_EQ (chown (theirs.getFullPathName().toRawUTF8(), someoneElse, someoneElse), 0);
+              return b;
+          },
+          false, false, "belongs to another user (uid 65534)" },
+        { "our own folder in a sticky folder anyone can write to", true,
+          [&] (const juce::File& place) { chmodTo (place, 01777); return plantBundle (place.getChildFile ("ours")); }, false, true, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (! c.runsHere)
+            continue;
+        const auto place = file ("place");
+        const auto home = file ("home");
+        const auto mark = file ("mark");
+        ASSERT_TRUE (place.createDirectory() && home.createDirectory());
+        const auto bundle = c.prepare (place);
+        juce::StringArray extra;
+        auto tool = juce::File (ZUVOK_RENDER_PATH);
+        if (c.throughHome)
+        {
+            // A copy outside the build tree, whose own bundle it would otherwise take first.
+            tool = file ("tool").getChildFile ("zuvok-render");
+            ASSERT_TRUE (tool.getParentDirectory().createDirectory() && juce::File (ZUVOK_RENDER_PATH).copyFileTo (tool));
+            ASSERT_EQ (chmod (tool.getFullPathName().toRawUTF8(), 0755), 0);
+            ASSERT_TRUE (home.getChildFile (".vst3").createDirectory());
+            ASSERT_EQ (symlink (bundle.getFullPathName().toRawUTF8(), home.getChildFile (".vst3/ZUVOK.vst3").getFullPathName().toRawUTF8()), 0);
+        }
+        else
+            extra = { "--plugin", bundle.getFullPathName() };
+
+        const auto result = listParams (tool, home, mark, extra);
+        EXPECT_EQ (mark.existsAsFile(), c.loaded) << result.output;
+        EXPECT_EQ (result.exitCode, 1) << result.output; // planted code is no plug-in either
+        if (c.says != nullptr)
+            EXPECT_TRUE (result.output.contains ("refusing to load") && result.output.contains (c.says)) << result.output;
+        chmodTo (place, 0755);
+        for (const auto& f : { place, home, mark, file ("tool") })
+            f.deleteRecursively();
+    }
 }

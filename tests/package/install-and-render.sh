@@ -33,7 +33,8 @@ fi
 render="$root/usr/bin/zuvok-render"
 bundle="$root/usr/lib/vst3/ZUVOK.vst3"
 "$render" --make-demo "$scratch/in.wav"
-"$render" --plugin "$bundle" --preset "ALL BUTTONS IN" "$scratch/in.wav" "$scratch/out.wav"
+# With no --plugin, the package's own bundle beside its /usr/bin (HOME has no ~/.vst3).
+"$render" --preset "ALL BUTTONS IN" "$scratch/in.wav" "$scratch/out.wav"
 [ "$(head -c 4 "$scratch/out.wav")" = RIFF ] || { echo "the render wrote no WAV file"; exit 1; }
 "$render" --plugin "$bundle" --list-params | grep -q '^mix' || { echo "--list-params through the installed bundle lists no mix"; exit 1; }
 echo "installed package renders through its own bundle"

@@ -4,29 +4,32 @@
 #include "Failure.h"
 #include "FileTypes.h"
 #include "Options.h"
+#include "TrustedCode.h"
 #include "params/ZuvokParameters.h"
 #include "state/ZuvokXml.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 
 juce::File bundleToLoad (const juce::File& chosen)
 {
-    if (chosen != juce::File())
-        return chosen;
+    auto bundle = chosen;
+    if (bundle == juce::File())
+    {
+        const auto places = defaultBundlePlaces();
+        const auto found = std::find_if (places.begin(), places.end(), [] (const juce::File& f) { return f.isDirectory(); });
+        if (found == places.end())
+            fail ("no ZUVOK.vst3 in ~/.vst3, /usr/local/lib/vst3 or /usr/lib/vst3 (choose one with --plugin)");
+        bundle = *found;
+    }
 
-    // The bundle built beside this tool, then where Linux hosts look for VST3 plug-ins.
-    const juce::File places[] = {
-        juce::File (ZUVOK_BUILT_BUNDLE_BINARY_DIR).getParentDirectory().getParentDirectory(),
-        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/ZUVOK.vst3"),
-        juce::File ("/usr/local/lib/vst3/ZUVOK.vst3"),
-        juce::File ("/usr/lib/vst3/ZUVOK.vst3"),
-    };
-    for (const auto& place : places)
-        if (place.isDirectory())
-            return place;
-    fail ("no ZUVOK.vst3 in ~/.vst3, /usr/local/lib/vst3 or /usr/lib/vst3 (choose one with --plugin)");
+    if (bundle.exists())
+        if (const auto why = whyNotTrusted (bundle); why.isNotEmpty())
+            fail ("refusing to load " + bundle.getFullPathName() + ": " + why
+                  + "; a plug-in's code is loaded only from where nobody but you or root can change it");
+    return bundle;
 }
 
 juce::PluginDescription describePlugin (const juce::File& bundle)

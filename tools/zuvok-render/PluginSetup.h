@@ -6,8 +6,8 @@
 // The plug-in side of a render: finding and loading the bundle, and the parameter values a
 // --preset and the --set options give it. Everything here runs on the message thread.
 
-// The bundle --plugin names, or the one built beside this tool, else the first ZUVOK.vst3 in
-// ~/.vst3, /usr/local/lib/vst3 and /usr/lib/vst3.
+// The bundle --plugin names, or else the first of the places defaultBundlePlaces() lists that
+// holds one; a Failure when there is none, or when its code could come from another user.
 juce::File bundleToLoad (const juce::File& chosen);
 
 // The bundle's plug-in, or a Failure.
