@@ -38,7 +38,7 @@ public:
         // Settings that cannot be kept where they belong live in a scratch file for this session.
         if (screening.outcome == zuvok::settings::Screening::Outcome::notMoved)
             scratch = std::make_unique<juce::TemporaryFile> (".settings");
-        settings = std::make_unique<juce::PropertiesFile> (scratch != nullptr ? scratch->getFile() : file, options);
+        settings = std::make_unique<juce::PropertiesFile> (scratch != nullptr ? scratch->getFile() : screening.saveTo, options);
 
         window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),

@@ -4,7 +4,9 @@
 #include "state/ZuvokFiles.h"
 #include "state/ZuvokStateText.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +53,28 @@ juce::String moveAside (const juce::File& file, juce::File& movedTo)
     }
     return "could not be moved aside";
 }
+
+// Why a link to settings is not written through, or empty when it is: it must be the user's own,
+// and its target a regular file in a folder of the user's, so that saving there writes nothing
+// the user does not own.
+juce::String whyNotWrittenThrough (const juce::String& link, juce::File& target)
+{
+    char real[PATH_MAX];
+    if (::realpath (link.toRawUTF8(), real) == nullptr)
+        return "its target cannot be found";
+    target = juce::File (juce::String::fromUTF8 (real));
+
+    struct stat linkInfo {};
+    if (::lstat (link.toRawUTF8(), &linkInfo) != 0 || linkInfo.st_uid != ::geteuid())
+        return "the link is not yours";
+
+    struct stat targetInfo {}, folderInfo {};
+    if (::stat (real, &targetInfo) != 0 || ! S_ISREG (targetInfo.st_mode))
+        return "its target is not a regular file";
+    if (::stat (target.getParentDirectory().getFullPathName().toRawUTF8(), &folderInfo) != 0 || folderInfo.st_uid != ::geteuid())
+        return "its target is in a folder that is not yours";
+    return {};
+}
 } // namespace
 
 bool isSound (const void* data, size_t size)
@@ -84,6 +108,7 @@ bool isSound (const void* data, size_t size)
 Screening screen (const juce::File& file)
 {
     Screening result;
+    result.saveTo = file;
     const auto path = file.getFullPathName();
     const auto shown = path.replaceFirstOccurrenceOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName(), "~");
 
@@ -138,7 +163,19 @@ Screening screen (const juce::File& file)
         setAside ("it could not be read");
     else if (! isSound (bytes->getData(), bytes->getSize()))
         setAside ("its contents are damaged");
-    else if (::access (path.toRawUTF8(), W_OK) != 0 || ::access (file.getParentDirectory().getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+    else if (struct stat linkInfo {}; ::lstat (path.toRawUTF8(), &linkInfo) == 0 && S_ISLNK (linkInfo.st_mode))
+    {
+        juce::File target;
+        const auto why = whyNotWrittenThrough (path, target);
+        if (why.isEmpty())
+            result.saveTo = target;
+        else
+            result.problem = "The settings file " + shown + " is a link to " + target.getFullPathName() + ", which ZUVOK does not write through ("
+                             + why + "). ZUVOK keeps its settings in a plain file in place of the link, and leaves " + target.getFullPathName() + " as it is.";
+    }
+    if (result.problem.isEmpty()
+        && (::access (result.saveTo.getFullPathName().toRawUTF8(), W_OK) != 0
+            || ::access (result.saveTo.getParentDirectory().getFullPathName().toRawUTF8(), W_OK | X_OK) != 0))
         result.problem = "The settings file " + shown + " cannot be written, so ZUVOK will not keep changed settings.";
     return result;
 }

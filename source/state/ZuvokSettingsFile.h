@@ -34,10 +34,14 @@ struct Screening
     Outcome outcome = Outcome::sound;
     juce::File movedTo;
     juce::String problem; // for the user, when settings will not be kept or were set aside
+    juce::File saveTo;    // what JUCE is to read and rewrite: the file, or the target of the user's link
 };
 
 // Screens the file before anything reads it. A file that is not sound (not a regular file, too
 // large, unreadable, or not sound as above) is renamed beside itself, kept for the user. A location
 // that cannot be written (a directory, a read-only file or folder) is reported in `problem`.
+// A symbolic link (dotfile managers keep settings so) is written through, so it stays a link, when
+// it is the user's own and its target a regular file in a folder of the user's; otherwise JUCE
+// saves a plain file in its place, as for any file, and `problem` says so.
 Screening screen (const juce::File& file);
 } // namespace zuvok::settings

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 using namespace zuvoktest;
@@ -256,6 +258,29 @@ TEST (StandaloneApp, keepsThePanelSizeAndTheStateAcrossStartsAlsoAfterCtrlC)
         EXPECT_TRUE (saved.contains ("name=\"editorWidth\" val=\"" + juce::String (c.expectedEditorWidth) + "\"")) << saved;
         EXPECT_FALSE (app.savedParameters().empty()) << saved;
     }
+}
+
+// A settings file kept as a link to the user's dotfiles is written through when the app saves:
+// the link stays a link and its target holds what the app kept (JUCE used to replace the link with
+// a plain file and leave the target stale).
+TEST (StandaloneApp, writesThroughTheUsersLinkToItsSettings)
+{
+    juce::File target;
+    RunningApp app ([&] (const juce::File& f)
+    {
+        target = f.getParentDirectory().getSiblingFile ("dotfiles").getChildFile ("ZUVOK.settings");
+        return target.getParentDirectory().createDirectory()
+               && target.replaceWithText (settingsWith (settingsValue ("editorWidth", "1920") + settingsValue ("editorHeight", "342")))
+               && symlink ("../dotfiles/ZUVOK.settings", f.getFullPathName().toRawUTF8()) == 0;
+    });
+    ASSERT_TRUE (app.prepared);
+    ASSERT_TRUE (waitForWindow ("ZUVOK").isNotEmpty());
+    ASSERT_TRUE (app.quitWithCtrlC());
+
+    EXPECT_TRUE (app.settings.isSymbolicLink());
+    const auto saved = target.loadFileAsString();
+    EXPECT_TRUE (saved.contains ("name=\"editorWidth\" val=\"1920\"")) << saved;
+    EXPECT_TRUE (saved.contains ("name=\"filterState\"")) << saved;
 }
 
 // From a fresh start, with no pointer at all: the no-audio message goes with Return, then Tab

@@ -166,3 +166,60 @@ TEST (SettingsFile, whatIsNotASmallRegularFileIsHandledAtOnce)
             EXPECT_FALSE (folder.file().exists() || folder.file().isSymbolicLink()) << c.name;
     }
 }
+
+// A settings file that is a symbolic link, as dotfile managers keep it: saving replaced the link
+// with a plain file and left its target stale. The user's own link to a regular file in a folder of
+// theirs is now written through and stays a link; any other link is replaced as before, and the
+// user is told once (the next start finds the plain file).
+TEST (SettingsFile, theUsersOwnLinkIsWrittenThroughAndAnyOtherReplacedWithWord)
+{
+    const TemporaryHome home ("zuvok-settings-home");
+    const uid_t self = ::geteuid();
+    constexpr uid_t someoneElse = 65534;
+    const bool root = self == 0;
+    const struct
+    {
+        const char* name;
+        bool runsHere; // giving a link or folder to another user needs root
+        bool relative;
+        uid_t linkOwner, folderOwner;
+        bool writtenThrough;
+    } cases[] = {
+        { "our link to our file", true, false, self, self, true },
+        { "our relative link, as dotfile managers make it", true, true, self, self, true },
+        { "another user's link", root, false, someoneElse, self, false },
+        { "our link into another user's folder", root, false, self, someoneElse, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (! c.runsHere)
+            continue;
+        SettingsFolder folder;
+        const auto dotfiles = folder.dir.getChildFile ("dotfiles");
+        const auto target = dotfiles.getChildFile ("ZUVOK.settings");
+        ASSERT_TRUE (dotfiles.createDirectory());
+        const auto before = settingsWith (settingsValue ("editorWidth", "1920"));
+        ASSERT_TRUE (target.replaceWithData (before.data(), before.size()));
+        ASSERT_EQ (::chown (dotfiles.getFullPathName().toRawUTF8(), c.folderOwner, (gid_t) -1), 0);
+        ASSERT_EQ (::symlink (c.relative ? "dotfiles/ZUVOK.settings" : target.getFullPathName().toRawUTF8(), folder.file().getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (::lchown (folder.file().getFullPathName().toRawUTF8(), c.linkOwner, (gid_t) -1), 0);
+
+        const auto s = zuvok::settings::screen (folder.file());
+        EXPECT_EQ (s.outcome, Screening::Outcome::sound) << c.name;
+        EXPECT_EQ (s.saveTo, c.writtenThrough ? target : folder.file()) << c.name;
+        EXPECT_EQ (s.problem.isEmpty(), c.writtenThrough) << c.name << ": " << s.problem;
+
+        // As the app saves: JUCE's properties file on the file the screening names.
+        {
+            juce::PropertiesFile settings (s.saveTo, {});
+            EXPECT_EQ (settings.getIntValue ("editorWidth"), 1920) << c.name;
+            settings.setValue ("editorWidth", 1280);
+            ASSERT_TRUE (settings.save()) << c.name;
+        }
+        EXPECT_EQ (folder.file().isSymbolicLink(), c.writtenThrough) << c.name;
+        EXPECT_TRUE (folder.file().loadFileAsString().contains ("val=\"1280\"")) << c.name;
+        EXPECT_EQ (target.loadFileAsString().contains ("val=\"1280\""), c.writtenThrough) << c.name;
+        ::chown (dotfiles.getFullPathName().toRawUTF8(), self, (gid_t) -1);
+    }
+}
