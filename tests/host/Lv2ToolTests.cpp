@@ -50,8 +50,18 @@ TEST (Lv2Tools, lv2infoDescribesThePluginItsPortsItsPanelAndItsPresets)
     for (const auto* line : expected)
         EXPECT_TRUE (run.output.contains (line)) << line << "\n" << run.output;
 
-    // The factory presets, and not JUCE's "Default" program, which restores nothing.
-    EXPECT_TRUE (run.output.contains ("Presets: \n\t         ALL BUTTONS IN\n\t         DEFAULT\n\t         NO BUTTONS LIMITER\n")) << run.output;
+    // The factory presets, and not JUCE's "Default" program, which restores nothing. lilv lists
+    // them in an order that depends on what else the machine has installed.
+    const auto presets = run.output.fromFirstOccurrenceOf ("Presets: \n", false, false);
+    juce::StringArray listed;
+    for (const auto& line : juce::StringArray::fromLines (presets))
+    {
+        if (! line.startsWith ("\t         "))
+            break;
+        listed.add (line.trim());
+    }
+    listed.sort (false);
+    EXPECT_EQ (listed, juce::StringArray ({ "ALL BUTTONS IN", "DEFAULT", "NO BUTTONS LIMITER" })) << run.output;
 
     // No maker e-mail or website is published, rather than the description file's own address.
     EXPECT_FALSE (run.output.contains ("Author Email")) << run.output;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -439,8 +440,9 @@ TEST (FactoryPresetRace, child)
     while (juce::Time::currentTimeMillis() < startAt)
         juce::Thread::sleep (1);
 
+    // A few at least, however late a busy machine started this child.
     int constructions = 0;
-    while (juce::Time::currentTimeMillis() < startAt + raceMilliseconds)
+    while (juce::Time::currentTimeMillis() < startAt + raceMilliseconds || constructions < 3)
     {
         ASSERT_NE (construct (*description), nullptr);
         ++constructions;
@@ -495,7 +497,14 @@ TEST (FactoryPresetRace, neverATornOrPartialFile)
     while (juce::Time::currentTimeMillis() < startAt)
         juce::Thread::sleep (1);
 
-    while (juce::Time::currentTimeMillis() < startAt + raceMilliseconds && torn.size() < 5)
+    // For the race's time, and on while any child still constructs (a busy machine starts them late).
+    const auto anyChildRunning = [&children]
+    {
+        return std::any_of (children.begin(), children.end(), [] (const auto& child) { return child->isRunning(); });
+    };
+    const auto giveUpAt = startAt + 60000;
+    while ((juce::Time::currentTimeMillis() < startAt + raceMilliseconds || anyChildRunning())
+           && juce::Time::currentTimeMillis() < giveUpAt && torn.size() < 5)
     {
         for (size_t f = 0; f < expected.size(); ++f)
         {
