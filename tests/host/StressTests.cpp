@@ -323,21 +323,19 @@ TEST (Stress, blocksLongerThanAnnouncedKeepEachChannelIntact)
     }
 }
 
-// The pieces of a longer block are processed as the host would have sent them in announced-size
-// blocks: the same output, sample for sample, with the whole signal path running.
-TEST (Stress, aLongerBlockSoundsLikeTheSameAudioInAnnouncedBlocks)
+namespace
 {
-    auto whole = loadZuvok (48000.0, 512, 2, 2);
-    auto pieces = loadZuvok (48000.0, 512, 2, 2);
-    ASSERT_TRUE (whole != nullptr && pieces != nullptr);
-    for (auto* p : { whole.get(), pieces.get() })
+// Noise at the echo's settings through `whole` in one block and through `pieces` in blocks of
+// `pieceLength`: the same output, sample for sample, with the whole signal path running.
+void expectOneBlockSoundsLikePieces (juce::AudioPluginInstance& whole, juce::AudioPluginInstance& pieces, int length, int pieceLength)
+{
+    for (auto* p : { &whole, &pieces })
     {
         setPlain (*p, "mix", 0.5);
         setPlain (*p, "feedback", 0.6);
         setPlain (*p, "range", 4);
     }
 
-    constexpr int length = 5 * 512 + 77;
     juce::AudioBuffer<float> a (2, length);
     juce::Random random (7);
     for (int ch = 0; ch < 2; ++ch)
@@ -345,16 +343,27 @@ TEST (Stress, aLongerBlockSoundsLikeTheSameAudioInAnnouncedBlocks)
             a.setSample (ch, i, random.nextFloat() - 0.5f);
     juce::AudioBuffer<float> b (a);
 
-    process (*whole, a);
-    for (int start = 0; start < length; start += 512)
+    process (whole, a);
+    for (int start = 0; start < length; start += pieceLength)
     {
-        juce::AudioBuffer<float> block (b.getArrayOfWritePointers(), 2, start, juce::jmin (512, length - start));
-        process (*pieces, block);
+        juce::AudioBuffer<float> block (b.getArrayOfWritePointers(), 2, start, juce::jmin (pieceLength, length - start));
+        process (pieces, block);
     }
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < length; ++i)
             ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+} // namespace
+
+// The pieces of a longer block are processed as the host would have sent them in announced-size
+// blocks.
+TEST (Stress, aLongerBlockSoundsLikeTheSameAudioInAnnouncedBlocks)
+{
+    auto whole = loadZuvok (48000.0, 512, 2, 2);
+    auto pieces = loadZuvok (48000.0, 512, 2, 2);
+    ASSERT_TRUE (whole != nullptr && pieces != nullptr);
+    expectOneBlockSoundsLikePieces (*whole, *pieces, 5 * 512 + 77, 512);
 }
 
 // A host announcing a huge maximum block: the wrapper and the processor sized their storage by it
@@ -371,30 +380,7 @@ TEST (Stress, aHugeAnnouncedBlockTakesBoundedStorageAndSoundsTheSame)
     constexpr int piece = zuvok::blocks::maxPrepared;
     auto reference = loadZuvok (48000.0, piece, 2, 2);
     ASSERT_NE (reference, nullptr);
-    for (auto* p : { huge.get(), reference.get() })
-    {
-        setPlain (*p, "mix", 0.5);
-        setPlain (*p, "feedback", 0.6);
-        setPlain (*p, "range", 4);
-    }
-
-    constexpr int length = 3 * piece + 100;
-    juce::AudioBuffer<float> a (2, length);
-    juce::Random random (11);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < length; ++i)
-            a.setSample (ch, i, random.nextFloat() - 0.5f);
-    juce::AudioBuffer<float> b (a);
-
-    process (*huge, a);
-    for (int start = 0; start < length; start += piece)
-    {
-        juce::AudioBuffer<float> block (b.getArrayOfWritePointers(), 2, start, juce::jmin (piece, length - start));
-        process (*reference, block);
-    }
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < length; ++i)
-            ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+    expectOneBlockSoundsLikePieces (*huge, *reference, 3 * piece + 100, piece);
 }
 
 //==================================================================================================
