@@ -8,7 +8,10 @@
 #   3.0000000 and a switch as 1.0: a switch (lv2:toggled) becomes atom:Bool, a choice and each
 #   parameter in WHOLE_NUMBERS (id,...) atom:Int, and the parameters in UNITS (id:unit,...) get
 #   their units:unit. Both hosts take a property's kind from its type alone; Ardour also shows
-#   its unit.
+#   its unit;
+# - what the LV2 schemas refuse (lv2_validate, a test runs it): the maker and release on the plug-in
+#   instead of its project, port properties on parameters, the state key undescribed, and in
+#   ui.ttl a feature given as extension data and extension data as a feature.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -18,6 +21,23 @@ string(REPLACE "," ";" UNITS "${UNITS}")
 file(READ "${TTL}" text)
 string(REPLACE "\t\tfoaf:homepage <> ;\n" "" text "${text}")
 string(REPLACE "\t\tfoaf:mbox <> ;\n" "" text "${text}")
+
+# The maker and the release belong to a doap:Project, which the plug-in names as its lv2:project
+# (lilv, and so jalv and Ardour, find the maker there as well). The key of the state text, which
+# the presets use, is described as the property it is.
+string(REGEX MATCH "\tdoap:maintainer \\[\n[^]]*\\] ;\n\tdoap:release \\[\n[^]]*\\] ;\n" project "${text}")
+if(NOT project STREQUAL "")
+    string(REPLACE "${project}" "\tlv2:project plug:project ;\n" text "${text}")
+    string(REGEX REPLACE " ;\n$" " .\n" project "${project}")
+    string(REGEX MATCH "\tdoap:name \"[^\"]*\"" project_name "${text}")
+    string(APPEND text "\nplug:project\n\ta doap:Project ;\n${project_name} ;\n${project}\n"
+        "plug:StateString\n\ta rdf:Property ;\n\trdfs:label \"state\" ;\n"
+        "\trdfs:comment \"The whole state of the plug-in, as its state interface stores it.\" ;\n"
+        "\trdfs:range atom:String .\n")
+elseif(NOT text MATCHES "lv2:project plug:project")
+    message(FATAL_ERROR "${TTL}: no doap:maintainer and doap:release where JUCE 7.0.5 writes them")
+endif()
+
 set(result "")
 
 # One parameter description per paragraph.
@@ -74,6 +94,8 @@ while(NOT text STREQUAL "")
         elseif(block MATCHES "lv2:enumeration" OR id IN_LIST WHOLE_NUMBERS)
             string(REPLACE "rdfs:range atom:Float" "rdfs:range atom:Int" block "${block}")
         endif()
+        # Port properties describe ports; a parameter's kind is its type.
+        string(REGEX REPLACE "\tlv2:portProperty [^;]*;\n" "" block "${block}")
         foreach(unit IN LISTS UNITS)
             if(unit MATCHES "^${id}:(.+)$")
                 string(REGEX REPLACE "(rdfs:range atom:[A-Za-z]+ ;)" "\\1\n\tunits:unit units:${CMAKE_MATCH_1} ;" block "${block}")
@@ -87,4 +109,18 @@ endwhile()
 file(READ "${TTL}" original)
 if(NOT result STREQUAL original)
     file(WRITE "${TTL}" "${result}")
+endif()
+
+# The panel's description: ui:noUserResize is a feature, not extension data, and opts:interface is
+# extension data, not a feature.
+get_filename_component(ui_ttl "${TTL}" DIRECTORY)
+set(ui_ttl "${ui_ttl}/ui.ttl")
+if(EXISTS "${ui_ttl}")
+    file(READ "${ui_ttl}" ui)
+    set(fixed "${ui}")
+    string(REGEX REPLACE "(lv2:extensionData\n[^;]*)\t\tui:noUserResize ,\n" "\\1" fixed "${fixed}")
+    string(REGEX REPLACE "(lv2:optionalFeature\n[^;]*)\t\topts:interface ,\n" "\\1" fixed "${fixed}")
+    if(NOT fixed STREQUAL ui)
+        file(WRITE "${ui_ttl}" "${fixed}")
+    endif()
 endif()

@@ -17,7 +17,7 @@ for extra in "$@"; do
             libgtest-dev
             clang libclang-rt-14-dev
             xvfb xauth openbox xdotool x11-utils
-            lilv-utils jalv jackd2 ardour) ;;
+            lilv-utils lv2-dev jalv jackd2 ardour) ;;
         *) echo "deps.sh: unknown option $extra" >&2; exit 2 ;;
     esac
 done

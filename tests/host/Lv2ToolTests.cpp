@@ -68,6 +68,22 @@ TEST (Lv2Tools, lv2infoDescribesThePluginItsPortsItsPanelAndItsPresets)
     EXPECT_FALSE (run.output.contains ("Author Homepage")) << run.output;
 }
 
+// The LV2 project's own validator (lv2_validate, from lv2-dev) checks every file of the bundle
+// against the LV2 schemas: a fault there is a fault some host may trip over.
+TEST (Lv2Tools, lv2ValidateFindsNoErrorsAndNoWarnings)
+{
+    juce::StringArray command { "lv2_validate" };
+    for (const auto& file : bundle (HostFormat::lv2).findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        command.add (file.getFullPathName());
+    ASSERT_GE (command.size(), 4) << "manifest, description, panel and presets";
+
+    const auto run = runProgram (command, 120);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("Found 0 errors")) << run.output;
+    for (const auto& line : juce::StringArray::fromLines (run.output))
+        EXPECT_FALSE (line.containsIgnoreCase ("error:") || line.containsIgnoreCase ("warning")) << line;
+}
+
 namespace
 {
 // A JACK server on the dummy backend for jalv, gone with the object. The tests that start one take
