@@ -5,7 +5,12 @@
 --   ZUVOK_STEP=export  the session reopened: prints every parameter and exports the mix;
 --   ZUVOK_STEP=reopen  the session reopened and closed again;
 --   ZUVOK_STEP=preset  a new session with ZUVOK: prints the presets Ardour lists for it, loads
---                      ZUVOK_PRESET from that list and prints every parameter.
+--                      ZUVOK_PRESET from that list and prints every parameter;
+--   ZUVOK_STEP=follow  a new session with ZUVOK: loads ZUVOK_PRESET, then plays ZUVOK_AUTOMATION
+--                      ("id=value,..."), printing after each what Ardour holds for every parameter
+--                      and saving a snapshot named after it; saved;
+--   ZUVOK_STEP=reopen-holds  the session reopened: what Ardour holds, and a snapshot "reopen".
+-- ZUVOK_NAMES ("id=NAME,...") gives the LV2 ports' names.
 -- Lines the test reads start with "zuvok-test".
 
 local step = assert(os.getenv("ZUVOK_STEP"), "ZUVOK_STEP not set")
@@ -41,8 +46,14 @@ local function find_zuvok(track)
     end
 end
 
+-- The LV2 ports' names by parameter ID (ZUVOK_NAMES="id=NAME,..."), which Ardour names its controls after.
+local port_names = {}
+for id, port_name in string.gmatch(os.getenv("ZUVOK_NAMES") or "", "([%w_]+)=([^,]+)") do
+    port_names[id] = port_name
+end
+
 -- Ardour's control for a parameter ID. A VST3 parameter is a plug-in parameter, in the plug-in's
--- order; an LV2 one is a property, which Ardour names after its URI.
+-- order; an LV2 one is a control port, which Ardour names after the port.
 local function control_for(proc, index, id)
     if plugin_type == ARDOUR.PluginType.VST3 then
         return proc:to_automatable():automation_control(
@@ -51,7 +62,7 @@ local function control_for(proc, index, id)
     local automatable = proc:to_automatable()
     for param in automatable:all_automatable_params():iter() do
         local control = automatable:automation_control(param, false)
-        if control:name() == "property-" .. plugin_id .. ":" .. id then
+        if control:name() == port_names[id] then
             return control
         end
     end
@@ -158,6 +169,61 @@ elseif step == "preset" then
         report("param", id, string.format("%.6f", control:get_value()))
     end
     close_session()
+elseif step == "follow" then
+    -- What Ardour holds after a preset from its menu and after automation, each followed by a
+    -- snapshot named after the event (the plug-in's own state is in it); then the session is saved.
+    local session = assert(create_session(dir, name, 48000), "could not create the session")
+    local track = session:new_audio_track(1, 2, nil, 1, "Take", ARDOUR.PresentationInfo.max_order,
+                                          ARDOUR.TrackMode.Normal, true):front()
+    local proc = ARDOUR.LuaAPI.new_plugin(session, plugin_id, plugin_type, "")
+    assert(not proc:isnil(), "Ardour does not know the plug-in " .. plugin_id)
+    assert(track:add_processor_by_index(proc, 0, nil, true) == 0, "could not insert the plug-in")
+    local plugin = proc:to_insert():plugin(0)
+
+    local function holds(event)
+        ARDOUR.LuaAPI.usleep(500000)
+        for index, p in ipairs(parameters()) do
+            local control = control_for(proc, index - 1, p.id)
+            assert(control and not control:isnil(), "Ardour shows no parameter " .. p.id)
+            report("holds", event, p.id, string.format("%.6f", control:get_value()))
+        end
+        session:save_state(event, false, false, false, false, false)
+    end
+
+    local wanted = assert(plugin:preset_by_label(os.getenv("ZUVOK_PRESET")), "no such preset")
+    assert(plugin:load_preset(wanted), "the preset did not load")
+    holds("preset")
+
+    -- Each parameter's automation lane plays the value given for it (ZUVOK_AUTOMATION).
+    for id, value in string.gmatch(os.getenv("ZUVOK_AUTOMATION") or "", "([%w_]+)=([^,]+)") do
+        local control = assert(control_for(proc, 0, id), "Ardour shows no parameter " .. id)
+        local list = control:alist()
+        list:add(Temporal.timepos_t(0), tonumber(value), false, true)
+        list:add(Temporal.timepos_t(48000 * 60), tonumber(value), false, true)
+        control:set_automation_state(ARDOUR.AutoState.Play)
+    end
+    session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+    wait_until(function() return session:transport_rolling() end, "the transport to roll")
+    ARDOUR.LuaAPI.usleep(1000000)
+    session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+    wait_until(function() return not session:transport_rolling() end, "the transport to stop")
+    holds("automation")
+
+    session:save_state("", false, false, false, false, false)
+    close_session()
+    report("followed")
+elseif step == "reopen-holds" then
+    local session = assert(load_session(dir, name), "could not reopen the session")
+    local proc = assert(find_zuvok(first_track(session)), "the reopened session has no ZUVOK")
+    ARDOUR.LuaAPI.usleep(500000)
+    for index, p in ipairs(parameters()) do
+        local control = control_for(proc, index - 1, p.id)
+        assert(control and not control:isnil(), "Ardour shows no parameter " .. p.id)
+        report("holds", "reopen", p.id, string.format("%.6f", control:get_value()))
+    end
+    session:save_state("reopen", false, false, false, false, false)
+    close_session()
+    report("reopened")
 elseif step == "reopen" then
     local session = assert(load_session(dir, name), "could not reopen the session")
     assert(find_zuvok(first_track(session)), "the reopened session has no ZUVOK")

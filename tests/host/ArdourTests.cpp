@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
+#include <functional>
 #include <map>
 
 using namespace zuvoktest;
@@ -77,6 +78,31 @@ std::map<juce::String, double> savedLv2State (const juce::File& session)
     return values;
 }
 
+// The plug-in's own values in a snapshot Ardour saved (<name>.ardour): its ZUVOK insert names the
+// folder of the plug-in's state (plugins/<insert id>/<state-dir>/state.ttl), whose state text is read.
+std::map<juce::String, double> pluginValuesInSnapshot (const juce::File& session, const juce::String& name)
+{
+    const auto xml = juce::parseXML (session.getChildFile (name + ".ardour"));
+    if (xml == nullptr)
+        return {};
+    std::function<std::map<juce::String, double> (const juce::XmlElement&, const juce::String&)> search;
+    search = [&] (const juce::XmlElement& e, const juce::String& insertId) -> std::map<juce::String, double>
+    {
+        const auto id = e.hasTagName ("Processor") && e.getStringAttribute ("name") == "ZUVOK" ? e.getStringAttribute ("id") : insertId;
+        if (id.isNotEmpty() && e.hasAttribute ("state-dir"))
+        {
+            const auto ttl = session.getChildFile ("plugins").getChildFile (id).getChildFile (e.getStringAttribute ("state-dir")).getChildFile ("state.ttl");
+            return parametersInStateText (ttl.loadFileAsString().fromFirstOccurrenceOf (":StateString> \"", false, false)
+                                                                 .upToFirstOccurrenceOf ("\"", false, false));
+        }
+        for (auto* child : e.getChildIterator())
+            if (auto found = search (*child, id); ! found.empty())
+                return found;
+        return {};
+    };
+    return search (*xml, {});
+}
+
 // First sample in [from, to) at a quarter of the window's peak or above.
 int onsetIn (const float* d, int from, int to)
 {
@@ -119,6 +145,10 @@ protected:
     ProgramRun lua (const juce::StringArray& variables) const
     {
         auto command = environment();
+        juce::StringArray names;
+        for (const auto& info : zuvok::parameterTable)
+            names.add (juce::String (info.id) + "=" + info.name);
+        command.add ("ZUVOK_NAMES=" + names.joinIntoString (","));
         command.addArray ({ "ZUVOK_PLUGIN_TYPE=" + juce::String (nameOf (format())),
                             "ZUVOK_PLUGIN_ID=" + juce::String (format() == HostFormat::lv2 ? ZUVOK_LV2_URI : "ZUVOK"),
                             "ZUVOK_SESSION_DIR=" + session().getFullPathName() });
@@ -214,20 +244,24 @@ TEST_P (Ardour, aSavedSessionKeepsEveryValueAndItsExportHoldsTheEcho)
     if (exported.exitCode != 0)
         std::cout << "Ardour's session teardown after the export ended with status " << exported.exitCode << std::endl;
 
-    // The reopened session: every parameter as it was set. Ardour reads a VST3 parameter back from
-    // the plug-in; its LV2 property controls only show what was last sent, so there the plug-in's
-    // saved state is read (the export below shows that the reopened plug-in runs with it).
+    // The reopened session: every parameter as it was set, as Ardour shows it (a VST3 parameter
+    // read back from the plug-in, an LV2 control port as Ardour holds it) and, for LV2, in the
+    // plug-in's saved state (the export below shows that the reopened plug-in runs with it).
     std::map<juce::String, double> reopened;
     for (const auto& [key, rest] : reported (exported.output))
         if (key == "param")
             reopened[rest.upToFirstOccurrenceOf (" ", false, false)] = rest.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
-    if (format() == HostFormat::lv2)
-        reopened = savedLv2State (session());
+    const auto saved = savedLv2State (session());
     for (const auto& s : settings)
     {
         SCOPED_TRACE (s.id);
         ASSERT_EQ (reopened.count (s.id), 1u) << exported.output;
         EXPECT_NEAR (reopened[s.id], ardourValue (format(), s), 1e-4);
+        if (format() == HostFormat::lv2)
+        {
+            ASSERT_EQ (saved.count (s.id), 1u);
+            EXPECT_NEAR (saved.at (s.id), s.plain, 1e-4);
+        }
     }
 
     // The export: the dry burst, then its echo every 256 ms, each quieter than the one before.
@@ -320,6 +354,65 @@ TEST_P (Ardour, theFactoryPresetsAreListedAndOneLoads)
         {
             const auto& info = zuvok::parameterTable[i];
             EXPECT_NEAR (loaded[info.id], ardourValue (format(), { info.id, juce::String (preset.values[i]).getDoubleValue() }), 1e-4) << info.id;
+        }
+    }
+}
+
+// Ardour 7.3 kept LV2 parameters published as properties in controls of its own that nothing from
+// the plug-in ever changed: its generic view and automation lanes read 0 whatever the plug-in held.
+// As control ports they are values Ardour holds, and after each event Ardour's value for every
+// parameter is the plug-in's own (read from the plug-in's state in a snapshot saved right then):
+// a preset from Ardour's menu, each lane playing automation, and the session reopened.
+TEST_P (Ardour, holdsThePluginsValuesAfterAPresetAutomationAndReopening)
+{
+    if (format() != HostFormat::lv2)
+        GTEST_SKIP() << "Ardour reads a VST3 parameter back from the plug-in";
+
+    juce::StringArray ids, automation;
+    for (const auto& info : zuvok::parameterTable)
+        ids.add (juce::String (info.id) + "=0");
+    // Every lane away from the preset: WIDTH at 38 %, ECHO LONG, SIM STEREO off, INFINITE on.
+    for (const auto& s : settings)
+    {
+        const auto value = juce::String (s.id) == "width" ? 0.38 : juce::String (s.id) == "range" ? 5.0
+                         : juce::String (s.id) == "sim_stereo" ? 0.0 : juce::String (s.id) == "infinite" ? 1.0 : s.plain;
+        automation.add (juce::String (s.id) + "=" + juce::String (value, 6));
+    }
+
+    const auto followed = lua ({ "ZUVOK_STEP=follow", "ZUVOK_PRESET=ALL BUTTONS IN",
+                                 "ZUVOK_PARAMS=" + ids.joinIntoString (","),
+                                 "ZUVOK_AUTOMATION=" + automation.joinIntoString (",") });
+    ASSERT_EQ (reported (followed.output).count ("followed"), 1u) << followed.output;
+    const auto reopened = lua ({ "ZUVOK_STEP=reopen-holds", "ZUVOK_PARAMS=" + ids.joinIntoString (",") });
+    ASSERT_EQ (reported (reopened.output).count ("reopened"), 1u) << reopened.output;
+
+    std::map<juce::String, std::map<juce::String, double>> holds;
+    for (const auto* output : { &followed.output, &reopened.output })
+    {
+        const auto facts = reported (*output);
+        for (auto [it, end] = facts.equal_range ("holds"); it != end; ++it)
+        {
+            const auto fields = juce::StringArray::fromTokens (it->second, " ", "");
+            holds[fields[0]][fields[1]] = fields[2].getDoubleValue();
+        }
+    }
+
+    const auto& preset = zuvok::factory::presets[1];
+    ASSERT_STREQ (preset.name, "ALL BUTTONS IN");
+    for (const char* event : { "preset", "automation", "reopen" })
+    {
+        SCOPED_TRACE (event);
+        const auto plugin = pluginValuesInSnapshot (session(), event);
+        ASSERT_EQ (plugin.size(), (size_t) zuvok::numParameters) << "no plug-in state in the snapshot";
+        ASSERT_EQ (holds[event].size(), (size_t) zuvok::numParameters) << followed.output << reopened.output;
+        for (int i = 0; i < zuvok::numParameters; ++i)
+        {
+            const auto& info = zuvok::parameterTable[i];
+            EXPECT_NEAR (holds[event][info.id], plugin.at (info.id), 1e-4) << info.id;
+            // And each is the value the event set.
+            const auto expected = juce::String (event) == "preset" ? juce::String (preset.values[i]).getDoubleValue()
+                                                                   : automation[i].fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
+            EXPECT_NEAR (plugin.at (info.id), expected, 1e-4) << info.id;
         }
     }
 }

@@ -142,6 +142,22 @@ std::string withStateText (const juce::MemoryBlock& session, const std::string& 
     return {};
 }
 
+// "mix" as the plug-in itself holds it, read from the state text it stores (the host's own value
+// for an LV2 parameter is its control port's).
+double mixInPluginState (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock session;
+    p.getStateInformation (session);
+    const auto marked = withStateText (session, "@@");
+    const std::string turtle (static_cast<const char*> (session.getData()), session.getSize());
+    const auto at = marked.find ("\"@@\"");
+    if (at == std::string::npos)
+        return -100.0;
+    const auto text = turtle.substr (at + 1, turtle.find ('"', at + 1) - at - 1);
+    const auto values = parametersInStateText (juce::String (text));
+    return values.count ("mix") != 0 ? values.at ("mix") : -100.0;
+}
+
 // The state text of the plug-in's own block for a document.
 std::string stateTextOf (const std::string& xml) { return xmlStateBlock (xml).toBase64Encoding().toStdString(); }
 
@@ -163,7 +179,9 @@ TEST (HostState, lv2StateTextsThatAreNotSoundChangeNothing)
 {
     auto source = loadZuvok (HostFormat::lv2);
     ASSERT_NE (source, nullptr);
-    setPlain (*source, "mix", 1.0);
+    // The session holds the control ports' values as well; they are those of the plug-in that
+    // restores it, so only the state text could change anything.
+    setPlain (*source, "mix", 0.75);
     runABlock (*source);
     juce::MemoryBlock session;
     source->getStateInformation (session);
@@ -198,13 +216,14 @@ TEST (HostState, lv2StateTextsThatAreNotSoundChangeNothing)
         ASSERT_NE (p, nullptr);
         setPlain (*p, "mix", 0.75);
         runABlock (*p);
-        const auto mixBefore = findParameter (*p, "mix")->getValue();
+        const auto mixBefore = mixInPluginState (*p);
+        ASSERT_NEAR (mixBefore, 0.75, 1e-6);
 
         const auto crafted = withStateText (session, c.text);
         p->setStateInformation (crafted.data(), (int) crafted.size());
         runABlock (*p);
 
-        EXPECT_EQ (findParameter (*p, "mix")->getValue(), mixBefore) << c.name;
+        EXPECT_EQ (mixInPluginState (*p), mixBefore) << c.name;
         juce::MemoryBlock after;
         p->getStateInformation (after);
         EXPECT_GT (after.getSize(), 0u) << c.name;
@@ -217,7 +236,7 @@ TEST (HostState, lv2StateTextsThatAreNotSoundChangeNothing)
     const auto sound = withStateText (session, mixText);
     p->setStateInformation (sound.data(), (int) sound.size());
     runABlock (*p);
-    EXPECT_EQ (findParameter (*p, "mix")->getValue(), 1.0f);
+    EXPECT_NEAR (mixInPluginState (*p), 1.0, 1e-6);
 }
 
 // A normalised value that is not a finite number, sent by a VST3 host to every parameter and to

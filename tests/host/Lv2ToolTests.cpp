@@ -4,6 +4,8 @@
 #include "StateBlocks.h"
 #include "ZuvokHost.h"
 
+#include "state/FactoryPresets.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -178,56 +180,75 @@ TEST (Jalv, runsThePluginFromAStateThatIsNotSound)
         const auto jalv = jack.env ({ "jalv", "-l", dir.getFullPathName(), ZUVOK_LV2_URI }).joinIntoString (" ");
         const auto run = runProgram ({ "sh", "-c", "(sleep 3; echo controls; sleep 1) | " + jalv }, 60);
         EXPECT_EQ (run.exitCode, 0) << text << "\n" << run.output;
-        EXPECT_TRUE (run.output.contains ("zuvok_mix")) << text << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains ("\nmix = ")) << text << "\n" << run.output;
         dir.deleteRecursively();
     }
 }
 
 namespace
 {
-// The paragraph of the bundle's description that describes a parameter.
-juce::String descriptionOf (const char* id)
+// The port of the bundle's description that carries a parameter.
+juce::String portOf (const char* id)
 {
     const auto ttl = bundle (HostFormat::lv2).getChildFile ("dsp.ttl").loadFileAsString();
-    return ttl.fromFirstOccurrenceOf ("\nplug:" + juce::String (id) + "\n", false, false).upToFirstOccurrenceOf ("\n\n", false, false);
-}
-
-const char* lv2TypeOf (zuvok::ParameterKind kind)
-{
-    switch (kind)
-    {
-        case zuvok::ParameterKind::toggle: return "atom:Bool";
-        case zuvok::ParameterKind::choice:
-        case zuvok::ParameterKind::integer: return "atom:Int";
-        case zuvok::ParameterKind::continuous: break;
-    }
-    return "atom:Float";
+    const auto at = ttl.indexOf ("lv2:symbol \"" + juce::String (id) + "\" ;");
+    if (at < 0)
+        return {};
+    const auto start = ttl.substring (0, at).lastIndexOf ("[\n");
+    return ttl.substring (start).upToFirstOccurrenceOf ("\n\t]", false, false);
 }
 } // namespace
 
-// What generic views read (jalv's and Ardour's take a property's kind from its type; Ardour shows
-// its unit): switches typed atom:Bool, choices and whole numbers atom:Int, the rest atom:Float;
-// dB and Hz where the plain value has that unit, nothing on the -1..1 amounts.
-TEST (Lv2Tools, theDescriptionTypesEachParameterAsTheTableDoesAndGivesUnits)
+// Every parameter is a control input port, after JUCE's own ports and in the table's order, named,
+// ranged and defaulted as the table says: switches lv2:toggled, choices lv2:integer lv2:enumeration
+// with named points, whole numbers lv2:integer; dB and Hz where the plain value has that unit. No
+// parameter is also a property, so no generic view shows one twice.
+TEST (Lv2Tools, theDescriptionGivesEachParameterAControlPortAsTheTableDoes)
 {
+    const auto ttl = bundle (HostFormat::lv2).getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_FALSE (ttl.contains ("lv2:Parameter")) << ttl;
+    EXPECT_FALSE (ttl.contains ("patch:writable")) << ttl;
+
     const std::map<std::string, const char*> units { { "input", "units:db" }, { "speed", "units:hz" } };
+    const std::map<zuvok::ParameterKind, const char*> properties {
+        { zuvok::ParameterKind::toggle, "lv2:portProperty lv2:toggled ;" },
+        { zuvok::ParameterKind::choice, "lv2:portProperty lv2:integer , lv2:enumeration ;" },
+        { zuvok::ParameterKind::integer, "lv2:portProperty lv2:integer ;" },
+    };
+    int index = -1;
     for (const auto& info : zuvok::parameterTable)
     {
-        const auto paragraph = descriptionOf (info.id);
-        ASSERT_TRUE (paragraph.contains ("a lv2:Parameter")) << info.id;
-        EXPECT_TRUE (paragraph.contains (juce::String ("rdfs:range ") + lv2TypeOf (info.kind) + " ;")) << info.id << "\n" << paragraph;
+        SCOPED_TRACE (info.id);
+        const auto port = portOf (info.id);
+        ASSERT_TRUE (port.contains ("a lv2:InputPort , lv2:ControlPort ;")) << port;
+        const auto portIndex = port.fromFirstOccurrenceOf ("lv2:index ", false, false).getIntValue();
+        EXPECT_TRUE (index < 0 || portIndex == index + 1) << port;
+        index = portIndex;
+        EXPECT_TRUE (port.contains ("lv2:name \"" + juce::String (info.name) + "\" ;")) << port;
+        for (const auto& [key, value] : { std::pair { "lv2:default ", info.defaultValue }, { "lv2:minimum ", info.min }, { "lv2:maximum ", info.max } })
+            EXPECT_FLOAT_EQ (port.fromFirstOccurrenceOf (key, false, false).getFloatValue(), value) << key;
+        const auto property = properties.find (info.kind);
+        if (property != properties.end())
+            EXPECT_TRUE (port.contains (property->second)) << port;
+        else
+            EXPECT_FALSE (port.contains ("lv2:portProperty")) << port;
+        EXPECT_EQ (port.contains ("lv2:scalePoint"), info.kind == zuvok::ParameterKind::choice || info.kind == zuvok::ParameterKind::toggle) << port;
         const auto unit = units.find (info.id);
         if (unit != units.end())
-            EXPECT_TRUE (paragraph.contains (juce::String ("units:unit ") + unit->second + " ;")) << info.id << "\n" << paragraph;
+            EXPECT_TRUE (port.contains (juce::String ("units:unit ") + unit->second + " ;")) << port;
         else
-            EXPECT_FALSE (paragraph.contains ("units:unit")) << info.id << "\n" << paragraph;
+            EXPECT_FALSE (port.contains ("units:unit")) << port;
     }
+    // The choice's points are its texts at its plain values.
+    const auto range = portOf ("range");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE (range.contains ("rdfs:label \"" + juce::String (zuvok::rangeChoices[i]) + "\" ;\n\t\t\trdf:value " + juce::String (i) + " ;")) << range;
 }
 
-// jalv's generic view asks the plug-in for its values when it starts (patch:Get). JUCE 7.0.5's
-// client never answered, so every control showed 0 (DELAY FACTOR too, whose minimum is 0.25);
-// now each parameter answers with its true value in its declared type.
-TEST (Jalv, learnsEveryValueInItsTypeWhenItStarts)
+// jalv holds every parameter as a control: it sets one from its command line (which no host could
+// do while the parameters were properties), shows each at its value, and a factory preset chosen
+// in it sets the preset's values.
+TEST (Jalv, holdsEveryParameterAsAControlAndTakesPresets)
 {
 #if ZUVOK_SANITIZED
     GTEST_SKIP() << "jalv cannot load a sanitizer-instrumented bundle";
@@ -235,30 +256,27 @@ TEST (Jalv, learnsEveryValueInItsTypeWhenItStarts)
     DummyJack jack;
     ASSERT_TRUE (jack.ready()) << "the dummy JACK server did not start";
 
-    // jalv.gtk3 prints the messages between the plug-in and its view (-d) until it is ended.
-    const auto run = runProgram (jack.env ({ "timeout", "8", "jalv.gtk3", "-g", "-d", ZUVOK_LV2_URI }), 40);
-    ASSERT_TRUE (run.output.contains ("a patch:Get")) << run.output;
+    const auto preset = juce::String (ZUVOK_LV2_URI) + ":factory-all-buttons-in";
+    const auto jalv = jack.env ({ "jalv", "-c", "width=0.38", "-c", "range=5", ZUVOK_LV2_URI }).joinIntoString (" ");
+    const auto run = runProgram ({ "sh", "-c", "(sleep 3; echo controls; sleep 1; echo presets; sleep 1; echo preset " + preset + "; sleep 1; echo controls; sleep 1) | " + jalv }, 60);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    for (const auto& info : zuvok::parameterTable)
+    // What the console prints for each control, "id = value" (after the prompt "> " on the first
+    // line of a listing): as started, and last, after the preset.
+    std::map<juce::String, std::vector<double>> shown;
+    for (auto line : juce::StringArray::fromLines (run.output))
     {
-        const auto property = "patch:property <" ZUVOK_LV2_URI ":" + juce::String (info.id) + "> ;";
-        const auto at = run.output.indexOf (property);
-        ASSERT_GE (at, 0) << info.id << " was never announced\n" << run.output;
-        const auto value = run.output.substring (at + property.length()).fromFirstOccurrenceOf ("patch:value ", false, false)
-                               .upToFirstOccurrenceOf (" .", false, false);
-        switch (info.kind)
-        {
-            case zuvok::ParameterKind::toggle:
-                EXPECT_EQ (value, info.defaultValue > 0.5f ? "true" : "false") << info.id;
-                break;
-            case zuvok::ParameterKind::choice:
-            case zuvok::ParameterKind::integer:
-                EXPECT_EQ (value, "\"" + juce::String ((int) info.defaultValue) + "\"^^xsd:int") << info.id;
-                break;
-            case zuvok::ParameterKind::continuous:
-                EXPECT_TRUE (value.endsWith ("^^xsd:float")) << info.id << ": " << value;
-                EXPECT_NEAR (value.unquoted().upToFirstOccurrenceOf ("\"", false, false).getDoubleValue(), info.defaultValue, 1e-5) << info.id;
-                break;
-        }
+        line = line.trimCharactersAtStart ("> ");
+        if (line.contains (" = "))
+            shown[line.upToFirstOccurrenceOf (" = ", false, false)].push_back (line.fromFirstOccurrenceOf (" = ", false, false).getDoubleValue());
+    }
+    const auto& allButtonsIn = zuvok::factory::presets[1];
+    for (int i = 0; i < zuvok::numParameters; ++i)
+    {
+        const auto& info = zuvok::parameterTable[i];
+        const auto started = juce::String (info.id) == "width" ? 0.38 : juce::String (info.id) == "range" ? 5.0 : (double) info.defaultValue;
+        ASSERT_GE (shown[info.id].size(), 2u) << info.id << "\n" << run.output;
+        EXPECT_NEAR (shown[info.id].front(), started, 1e-5) << info.id << "\n" << run.output;
+        EXPECT_NEAR (shown[info.id].back(), juce::String (allButtonsIn.values[i]).getDoubleValue(), 1e-5) << info.id << "\n" << run.output;
     }
 }

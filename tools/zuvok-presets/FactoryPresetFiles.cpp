@@ -29,6 +29,22 @@ constexpr const char* prefixes = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#>
                                  "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                                  "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n";
+// The parameters' values for their control ports, which hosts show and keep as their own. Each is
+// written as a decimal: lilv reads "1" as an integer, which hosts do not take for a control port.
+juce::String portValues (const FactoryPreset& preset)
+{
+    juce::String ttl ("\tlv2:port ");
+    for (int i = 0; i < numParameters; ++i)
+    {
+        auto value = juce::String (juce::String (preset.values[i]).getDoubleValue());
+        if (! value.containsAnyOf (".e"))
+            value << ".0";
+        ttl << (i == 0 ? "[\n" : " , [\n")
+            << "\t\tlv2:symbol \"" << parameterTable[i].id << "\" ;\n"
+            << "\t\tpset:value " << value << "\n\t]";
+    }
+    return ttl + " ;\n";
+}
 } // namespace
 
 juce::String lv2PresetsTtl (const juce::String& pluginUri)
@@ -39,6 +55,7 @@ juce::String lv2PresetsTtl (const juce::String& pluginUri)
             << "\ta pset:Preset ;\n"
             << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
             << "\trdfs:label \"" << preset.name << "\" ;\n"
+            << portValues (preset)
             << "\tstate:state [\n"
             << "\t\t<" << pluginUri << ":StateString> \"" << stateBlock (preset).toBase64Encoding() << "\"\n"
             << "\t] .\n";
