@@ -280,3 +280,42 @@ TEST (Jalv, holdsEveryParameterAsAControlAndTakesPresets)
         EXPECT_NEAR (shown[info.id].back(), juce::String (allButtonsIn.values[i]).getDoubleValue(), 1e-5) << info.id << "\n" << run.output;
     }
 }
+
+// A host or panel that asks for the values with a patch:Get (as jalv's generic view did while the
+// parameters were properties, and still sends). JUCE 7.0.5's client never answered; now each
+// parameter answers under its property URI with its true value in its type.
+TEST (Jalv, learnsEveryValueInItsTypeWhenItStarts)
+{
+#if ZUVOK_SANITIZED
+    GTEST_SKIP() << "jalv cannot load a sanitizer-instrumented bundle";
+#endif
+    DummyJack jack;
+    ASSERT_TRUE (jack.ready()) << "the dummy JACK server did not start";
+
+    // jalv.gtk3 prints the messages between the plug-in and its view (-d) until it is ended.
+    const auto run = runProgram (jack.env ({ "timeout", "8", "jalv.gtk3", "-g", "-d", ZUVOK_LV2_URI }), 40);
+    ASSERT_TRUE (run.output.contains ("a patch:Get")) << run.output;
+
+    for (const auto& info : zuvok::parameterTable)
+    {
+        const auto property = "patch:property <" ZUVOK_LV2_URI ":" + juce::String (info.id) + "> ;";
+        const auto at = run.output.indexOf (property);
+        ASSERT_GE (at, 0) << info.id << " was never announced\n" << run.output;
+        const auto value = run.output.substring (at + property.length()).fromFirstOccurrenceOf ("patch:value ", false, false)
+                               .upToFirstOccurrenceOf (" .", false, false);
+        switch (info.kind)
+        {
+            case zuvok::ParameterKind::toggle:
+                EXPECT_EQ (value, info.defaultValue > 0.5f ? "true" : "false") << info.id;
+                break;
+            case zuvok::ParameterKind::choice:
+            case zuvok::ParameterKind::integer:
+                EXPECT_EQ (value, "\"" + juce::String ((int) info.defaultValue) + "\"^^xsd:int") << info.id;
+                break;
+            case zuvok::ParameterKind::continuous:
+                EXPECT_TRUE (value.endsWith ("^^xsd:float")) << info.id << ": " << value;
+                EXPECT_NEAR (value.unquoted().upToFirstOccurrenceOf ("\"", false, false).getDoubleValue(), info.defaultValue, 1e-5) << info.id;
+                break;
+        }
+    }
+}
