@@ -4,6 +4,7 @@
 #include "GestureLog.h"
 #include "MessagePump.h"
 #include "XInput.h"
+#include "StateBlocks.h"
 #include "ZuvokHost.h"
 
 #include <gtest/gtest.h>
@@ -171,4 +172,51 @@ TEST_F (HostEditor, keysReachTheHostAsCompleteGestures)
         for (auto& [id, log] : logs)
             EXPECT_TRUE (log->take().empty()) << step.what << ": " << id;
     }
+}
+
+// The LV2 panel changes the plug-in itself (it talks to it directly), so a host heard nothing of a
+// click and showed its own stale values: Ardour's generic controls and lanes read 0. Each value the
+// plug-in changed now goes to the host through its control port: after a click on LONG in the
+// panel, the host holds for every parameter what the plug-in holds (DELAY RANGE at ECHO LONG).
+TEST (HostEditorLv2, aPanelClickReachesTheHostsControlPorts)
+{
+    auto plugin = loadZuvok (HostFormat::lv2);
+    ASSERT_NE (plugin, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditor());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (60, 60);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    pumpMessages (2000); // the plug-in's own window is embedded and mapped asynchronously
+    ASSERT_EQ (editor->getWidth(), 1280);
+
+    const auto hostPlain = [&] (const zuvok::ParameterInfo& info)
+    {
+        return info.min + (double) findParameter (*plugin, info.id)->getValue() * (info.max - info.min);
+    };
+    const auto& range = *zuvok::findParameterInfo ("range");
+    ASSERT_NEAR (hostPlain (range), 3.0, 1e-4);
+
+    const auto target = editor->getScreenPosition() + juce::Point<int> (456 + 38 * 5 + 17, 131 + 15);
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (target.x), juce::String (target.y) }));
+    pumpMessages (200);
+    ASSERT_TRUE (xdotool ({ "click", "1" }));
+    // JUCE's LV2 host, like many, takes what a panel writes to a port with its next cycle.
+    juce::AudioBuffer<float> silence (2, 512);
+    juce::MidiBuffer midi;
+    for (int waited = 0; std::abs (hostPlain (range) - 5.0) > 1e-4 && waited < 5000; waited += 50)
+    {
+        pumpMessages (50);
+        silence.clear();
+        plugin->processBlock (silence, midi);
+    }
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    const auto own = parametersInLv2State (state);
+    ASSERT_EQ (own.size(), (size_t) zuvok::numParameters);
+    EXPECT_EQ (own.at ("range"), 5.0);
+    for (const auto& info : zuvok::parameterTable)
+        EXPECT_NEAR (hostPlain (info), own.at (info.id), 1e-4 * (info.max - info.min)) << info.id;
+    editor = nullptr;
 }

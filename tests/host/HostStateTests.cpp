@@ -142,19 +142,13 @@ std::string withStateText (const juce::MemoryBlock& session, const std::string& 
     return {};
 }
 
-// "mix" as the plug-in itself holds it, read from the state text it stores (the host's own value
-// for an LV2 parameter is its control port's).
+// "mix" as the plug-in itself holds it, read from its state text (the host's own value for an LV2
+// parameter is its control port's).
 double mixInPluginState (juce::AudioPluginInstance& p)
 {
     juce::MemoryBlock session;
     p.getStateInformation (session);
-    const auto marked = withStateText (session, "@@");
-    const std::string turtle (static_cast<const char*> (session.getData()), session.getSize());
-    const auto at = marked.find ("\"@@\"");
-    if (at == std::string::npos)
-        return -100.0;
-    const auto text = turtle.substr (at + 1, turtle.find ('"', at + 1) - at - 1);
-    const auto values = parametersInStateText (juce::String (text));
+    const auto values = parametersInLv2State (session);
     return values.count ("mix") != 0 ? values.at ("mix") : -100.0;
 }
 

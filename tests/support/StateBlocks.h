@@ -99,4 +99,19 @@ inline std::map<juce::String, double> parametersInStateText (const juce::String&
             values[param->getStringAttribute ("id")] = param->getDoubleAttribute ("value");
     return values;
 }
+
+// The parameter values the plug-in itself holds, from the state an LV2 host keeps (Turtle, from
+// lilv): its state text is the string literal that starts with a byte count and a dot.
+inline std::map<juce::String, double> parametersInLv2State (const juce::MemoryBlock& turtle)
+{
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (turtle.getData()), (int) turtle.getSize());
+    for (auto rest = text.fromFirstOccurrenceOf ("\"", false, false); rest.isNotEmpty();
+         rest = rest.fromFirstOccurrenceOf ("\"", false, false).fromFirstOccurrenceOf ("\"", false, false))
+    {
+        const auto literal = rest.upToFirstOccurrenceOf ("\"", false, false);
+        if (literal.upToFirstOccurrenceOf (".", false, false).containsOnly ("0123456789") && literal.indexOfChar ('.') > 0)
+            return parametersInStateText (literal);
+    }
+    return {};
+}
 } // namespace zuvoktest
