@@ -136,6 +136,12 @@ public:
         descriptor->run (handle, frames);
     }
 
+    // A parameter's control port (the parameters' ports follow enabledIn, in the table's order).
+    void connectParameterPort (int parameterIndex, float* value)
+    {
+        descriptor->connect_port (handle, (uint32_t) enabledIn + 1 + (uint32_t) parameterIndex, value);
+    }
+
     // The notify output of the last run, as the host reads it.
     const LV2_Atom_Sequence* notified() const { return reinterpret_cast<const LV2_Atom_Sequence*> (notify.data()); }
 
