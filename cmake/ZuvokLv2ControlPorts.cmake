@@ -11,6 +11,14 @@
 #   not sent back.
 
 zuvok_juce_edit([[
+#include <fstream>
+]] [[
+#include <fstream>
+
+#include "plugin/Lv2Ports.h"
+]])
+
+zuvok_juce_edit([[
     static constexpr auto newClientValue = 1 << 0,
 ]] [[
     size_t size() const noexcept { return indexToUridMap.size(); }
@@ -28,25 +36,16 @@ zuvok_juce_edit([[
         return 0.0f;
     }
 
-    // A control port's plain value, as the host's own change.
-    void setPlainValueFromPort (size_t index, float value) noexcept
+    // A control port's value (see source/plugin/Lv2Ports.h), as the host's own change.
+    bool applyPortValue (size_t index, float value, float& lastSeen) noexcept
     {
         if (auto* param = legacyParameters.getParamForIndex ((int) index))
         {
-            const auto scaledValue = [&]
-            {
-                if (auto* rangedParam = dynamic_cast<RangedAudioParameter*> (param))
-                    return rangedParam->convertTo0to1 (value);
-
-                return value;
-            }();
-
-            if (scaledValue != param->getValue())
-            {
-                ScopedValueSetter<bool> scope (ignoreCallbacks, true);
-                param->setValueNotifyingHost (scaledValue);
-            }
+            ScopedValueSetter<bool> scope (ignoreCallbacks, true);
+            return zuvok::lv2::applyPortValue (*param, value, lastSeen);
         }
+
+        return false;
     }
 
     static constexpr auto newClientValue = 1 << 0,
@@ -105,13 +104,10 @@ zuvok_juce_edit([[
         {
             if (const auto* port = ports.getParameterPort (i))
             {
-                const auto value = *port;
+                auto lastSeen = lastPortValues[i].load (std::memory_order_relaxed);
 
-                if (std::isfinite (value) && value != lastPortValues[i].load (std::memory_order_relaxed))
-                {
-                    lastPortValues[i].store (value, std::memory_order_relaxed);
-                    parameters.setPlainValueFromPort (i, value);
-                }
+                if (parameters.applyPortValue (i, *port, lastSeen))
+                    lastPortValues[i].store (lastSeen, std::memory_order_relaxed);
             }
         }
     }
