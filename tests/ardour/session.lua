@@ -5,7 +5,7 @@
 --   ZUVOK_STEP=export  the session reopened: prints every parameter and exports the mix;
 --   ZUVOK_STEP=reopen  the session reopened and closed again;
 --   ZUVOK_STEP=preset  a new session with ZUVOK: prints the presets Ardour lists for it, loads
---                      ZUVOK_PRESET from that list and prints every parameter;
+--                      ZUVOK_PRESET from that list and prints every parameter in ZUVOK_PARAMS;
 --   ZUVOK_STEP=follow  a new session with ZUVOK: loads ZUVOK_PRESET, then plays ZUVOK_AUTOMATION
 --                      ("id=value,..."), printing after each what Ardour holds for every parameter
 --                      and saving a snapshot named after it; saved;
@@ -88,6 +88,29 @@ local function wait_until(condition, what)
     error("timed out waiting for " .. what)
 end
 
+-- A new session on the dummy backend with one track and ZUVOK inserted on it.
+local function new_session_with_zuvok()
+    local session = assert(create_session(dir, name, 48000), "could not create the session")
+    local track = session:new_audio_track(1, 2, nil, 1, "Take", ARDOUR.PresentationInfo.max_order,
+                                          ARDOUR.TrackMode.Normal, true):front()
+    local proc = ARDOUR.LuaAPI.new_plugin(session, plugin_id, plugin_type, "")
+    assert(not proc:isnil(), "Ardour does not know the plug-in " .. plugin_id)
+    assert(track:add_processor_by_index(proc, 0, nil, true) == 0, "could not insert the plug-in")
+    return session, proc
+end
+
+-- Prints Ardour's value for every parameter in ZUVOK_PARAMS, each line starting with the words given.
+local function report_values(proc, ...)
+    for index, p in ipairs(parameters()) do
+        local control = control_for(proc, index - 1, p.id)
+        assert(control and not control:isnil(), "Ardour shows no parameter " .. p.id)
+        local words = { ... }
+        words[#words + 1] = p.id
+        words[#words + 1] = string.format("%.6f", control:get_value())
+        report(table.unpack(words))
+    end
+end
+
 AudioEngine:set_backend("None (Dummy)", "", "")
 
 if step == "create" then
@@ -132,11 +155,7 @@ elseif step == "export" then
     local session = assert(load_session(dir, name), "could not reopen the session")
     local proc = assert(find_zuvok(first_track(session)), "the reopened session has no ZUVOK")
     ARDOUR.LuaAPI.usleep(500000)
-    for index, p in ipairs(parameters()) do
-        local control = control_for(proc, index - 1, p.id)
-        assert(control and not control:isnil(), "Ardour shows no parameter " .. p.id)
-        report("param", p.id, string.format("%.6f", control:get_value()))
-    end
+    report_values(proc, "param")
 
     local export = session:simple_export()
     assert(export:set_preset(os.getenv("ZUVOK_EXPORT_PRESET")), "no such export preset")
@@ -148,12 +167,7 @@ elseif step == "export" then
     report("exported")
     close_session()
 elseif step == "preset" then
-    local session = assert(create_session(dir, name, 48000), "could not create the session")
-    local track = session:new_audio_track(1, 2, nil, 1, "Take", ARDOUR.PresentationInfo.max_order,
-                                          ARDOUR.TrackMode.Normal, true):front()
-    local proc = ARDOUR.LuaAPI.new_plugin(session, plugin_id, plugin_type, "")
-    assert(not proc:isnil(), "Ardour does not know the plug-in " .. plugin_id)
-    assert(track:add_processor_by_index(proc, 0, nil, true) == 0, "could not insert the plug-in")
+    local session, proc = new_session_with_zuvok()
     local plugin = proc:to_insert():plugin(0)
     for preset in plugin:get_info():get_presets(false):iter() do
         report("preset", preset.label)
@@ -162,31 +176,17 @@ elseif step == "preset" then
     assert(plugin:load_preset(wanted), "the preset did not load")
     ARDOUR.LuaAPI.usleep(500000)
     report("loaded")
-    for index, id in ipairs({ "input", "feedback", "range", "factor", "width", "speed", "mix", "infinite",
-                              "jam_mask", "sim_stereo" }) do
-        local control = control_for(proc, index - 1, id)
-        assert(control and not control:isnil(), "Ardour shows no parameter " .. id)
-        report("param", id, string.format("%.6f", control:get_value()))
-    end
+    report_values(proc, "param")
     close_session()
 elseif step == "follow" then
     -- What Ardour holds after a preset from its menu and after automation, each followed by a
     -- snapshot named after the event (the plug-in's own state is in it); then the session is saved.
-    local session = assert(create_session(dir, name, 48000), "could not create the session")
-    local track = session:new_audio_track(1, 2, nil, 1, "Take", ARDOUR.PresentationInfo.max_order,
-                                          ARDOUR.TrackMode.Normal, true):front()
-    local proc = ARDOUR.LuaAPI.new_plugin(session, plugin_id, plugin_type, "")
-    assert(not proc:isnil(), "Ardour does not know the plug-in " .. plugin_id)
-    assert(track:add_processor_by_index(proc, 0, nil, true) == 0, "could not insert the plug-in")
+    local session, proc = new_session_with_zuvok()
     local plugin = proc:to_insert():plugin(0)
 
     local function holds(event)
         ARDOUR.LuaAPI.usleep(500000)
-        for index, p in ipairs(parameters()) do
-            local control = control_for(proc, index - 1, p.id)
-            assert(control and not control:isnil(), "Ardour shows no parameter " .. p.id)
-            report("holds", event, p.id, string.format("%.6f", control:get_value()))
-        end
+        report_values(proc, "holds", event)
         session:save_state(event, false, false, false, false, false)
     end
 
@@ -216,11 +216,7 @@ elseif step == "reopen-holds" then
     local session = assert(load_session(dir, name), "could not reopen the session")
     local proc = assert(find_zuvok(first_track(session)), "the reopened session has no ZUVOK")
     ARDOUR.LuaAPI.usleep(500000)
-    for index, p in ipairs(parameters()) do
-        local control = control_for(proc, index - 1, p.id)
-        assert(control and not control:isnil(), "Ardour shows no parameter " .. p.id)
-        report("holds", "reopen", p.id, string.format("%.6f", control:get_value()))
-    end
+    report_values(proc, "holds", "reopen")
     session:save_state("reopen", false, false, false, false, false)
     close_session()
     report("reopened")

@@ -49,6 +49,15 @@ double ardourValue (HostFormat format, const Setting& s)
     return format == HostFormat::vst3 ? (double) zuvok::normalise (info, (float) s.plain) : s.plain;
 }
 
+// Every parameter, for the session script to print what Ardour holds for it.
+juce::String everyParameter()
+{
+    juce::StringArray ids;
+    for (const auto& info : zuvok::parameterTable)
+        ids.add (juce::String (info.id) + "=0");
+    return "ZUVOK_PARAMS=" + ids.joinIntoString (",");
+}
+
 // The "zuvok-test" lines the session script prints: key -> the rest of each line.
 std::multimap<juce::String, juce::String> reported (const juce::String& output)
 {
@@ -318,8 +327,8 @@ TEST_P (Ardour, aSessionWithADamagedLv2StateOpens)
 
 // The factory presets in Ardour's preset list, and one loaded from it. Ardour 7.3 froze loading
 // any VST3 preset of a JUCE 7 plug-in (the wrapper asked it to rescan the parameters from inside its
-// own call); the adjusted wrapper asks once the call has returned. Ardour reads a VST3 parameter
-// back from the plug-in, so there the loaded values are checked too.
+// own call); the adjusted wrapper asks once the call has returned. The loaded values are checked
+// in both formats.
 TEST_P (Ardour, theFactoryPresetsAreListedAndOneLoads)
 {
     if (format() == HostFormat::vst3)
@@ -333,7 +342,7 @@ TEST_P (Ardour, theFactoryPresetsAreListedAndOneLoads)
             ASSERT_TRUE (file.copyFileTo (folder.getChildFile (file.getFileName())));
     }
 
-    const auto run = lua ({ "ZUVOK_STEP=preset", "ZUVOK_PRESET=NO BUTTONS LIMITER" });
+    const auto run = lua ({ "ZUVOK_STEP=preset", "ZUVOK_PRESET=NO BUTTONS LIMITER", everyParameter() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto facts = reported (run.output);
     juce::StringArray listed;
@@ -343,7 +352,7 @@ TEST_P (Ardour, theFactoryPresetsAreListedAndOneLoads)
         EXPECT_TRUE (listed.contains (preset.name)) << preset.name << " not in " << listed.joinIntoString (", ");
     ASSERT_EQ (facts.count ("loaded"), 1u) << run.output;
 
-    if (format() == HostFormat::vst3)
+    // Ardour reads a VST3 parameter back from the plug-in and holds an LV2 control port itself.
     {
         const auto& preset = zuvok::factory::presets[2];
         ASSERT_STREQ (preset.name, "NO BUTTONS LIMITER");
@@ -368,9 +377,7 @@ TEST_P (Ardour, holdsThePluginsValuesAfterAPresetAutomationAndReopening)
     if (format() != HostFormat::lv2)
         GTEST_SKIP() << "Ardour reads a VST3 parameter back from the plug-in";
 
-    juce::StringArray ids, automation;
-    for (const auto& info : zuvok::parameterTable)
-        ids.add (juce::String (info.id) + "=0");
+    juce::StringArray automation;
     // Every lane away from the preset: WIDTH at 38 %, ECHO LONG, SIM STEREO off, INFINITE on.
     for (const auto& s : settings)
     {
@@ -380,10 +387,10 @@ TEST_P (Ardour, holdsThePluginsValuesAfterAPresetAutomationAndReopening)
     }
 
     const auto followed = lua ({ "ZUVOK_STEP=follow", "ZUVOK_PRESET=ALL BUTTONS IN",
-                                 "ZUVOK_PARAMS=" + ids.joinIntoString (","),
+                                 everyParameter(),
                                  "ZUVOK_AUTOMATION=" + automation.joinIntoString (",") });
     ASSERT_EQ (reported (followed.output).count ("followed"), 1u) << followed.output;
-    const auto reopened = lua ({ "ZUVOK_STEP=reopen-holds", "ZUVOK_PARAMS=" + ids.joinIntoString (",") });
+    const auto reopened = lua ({ "ZUVOK_STEP=reopen-holds", everyParameter() });
     ASSERT_EQ (reported (reopened.output).count ("reopened"), 1u) << reopened.output;
 
     std::map<juce::String, std::map<juce::String, double>> holds;

@@ -18,6 +18,20 @@ using namespace zuvoktest;
 
 namespace
 {
+// The plug-in's editor in a window of its own on the test's display, as a DAW opens it.
+std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditor());
+    if (editor != nullptr)
+    {
+        editor->setTopLeftPosition (60, 60);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (2000); // the plug-in's own window is embedded and mapped asynchronously
+    }
+    return editor;
+}
+
 class HostEditor : public ::testing::Test
 {
 protected:
@@ -28,12 +42,8 @@ protected:
         setPlain (*plugin, "range", 3.0);
         setPlain (*plugin, "jam_mask", 0.0);
 
-        editor.reset (plugin->createEditor());
+        editor = openEditor (*plugin);
         ASSERT_NE (editor, nullptr);
-        editor->setTopLeftPosition (60, 60);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        pumpMessages (2000); // the plug-in's own window is embedded and mapped asynchronously
         ASSERT_EQ (editor->getWidth(), 1280);
     }
 
@@ -182,12 +192,8 @@ TEST (HostEditorLv2, aPanelClickReachesTheHostsControlPorts)
 {
     auto plugin = loadZuvok (HostFormat::lv2);
     ASSERT_NE (plugin, nullptr);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditor());
+    auto editor = openEditor (*plugin);
     ASSERT_NE (editor, nullptr);
-    editor->setTopLeftPosition (60, 60);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    pumpMessages (2000); // the plug-in's own window is embedded and mapped asynchronously
     ASSERT_EQ (editor->getWidth(), 1280);
 
     const auto hostPlain = [&] (const zuvok::ParameterInfo& info)
