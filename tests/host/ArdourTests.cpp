@@ -423,3 +423,39 @@ TEST_P (Ardour, holdsThePluginsValuesAfterAPresetAutomationAndReopening)
         }
     }
 }
+
+// A session saved while the LV2 parameters were properties names no control ports: Ardour starts
+// them at their defaults. Such a session opens, and the plug-in runs with the values of its saved
+// state (the restored state wins over the ports' defaults), as its snapshot then shows.
+TEST_P (Ardour, aSessionFromBeforeTheControlPortsKeepsItsValues)
+{
+    if (format() != HostFormat::lv2)
+        GTEST_SKIP() << "LV2 control ports only";
+
+    juce::StringArray values;
+    for (const auto& s : settings)
+        values.add (juce::String (s.id) + "=" + juce::String (s.plain, 6));
+    const auto created = lua ({ "ZUVOK_STEP=create", "ZUVOK_TAKE_SECONDS=0.5", "ZUVOK_PARAMS=" + values.joinIntoString (",") });
+    ASSERT_EQ (reported (created.output).count ("created"), 1u) << created.output;
+
+    // The session as the plug-in's earlier description left it: no <Port> values for ZUVOK.
+    const auto file = session().getChildFile ("zuvok.ardour");
+    auto text = file.loadFileAsString();
+    int removed = 0;
+    for (const auto& s : settings)
+    {
+        const auto at = text.indexOf ("<Port symbol=\"" + juce::String (s.id) + "\"");
+        ASSERT_GE (at, 0) << s.id << " has no port value in the session";
+        text = text.substring (0, at) + text.substring (text.indexOf (at, "/>") + 2);
+        ++removed;
+    }
+    ASSERT_EQ (removed, zuvok::numParameters);
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    const auto reopened = lua ({ "ZUVOK_STEP=reopen-holds", everyParameter() });
+    ASSERT_EQ (reported (reopened.output).count ("reopened"), 1u) << reopened.output;
+    const auto plugin = pluginValuesInSnapshot (session(), "reopen");
+    ASSERT_EQ (plugin.size(), (size_t) zuvok::numParameters) << reopened.output;
+    for (const auto& s : settings)
+        EXPECT_NEAR (plugin.at (s.id), s.plain, 1e-4) << s.id;
+}
