@@ -154,7 +154,7 @@ ZuvokPresetBar::Presets ZuvokAudioProcessorEditor::presetsOf (ZuvokAudioProcesso
 {
     return { p.presetDir, p.currentPresetName,
              [&p] (const juce::XmlElement& xml) { return p.restoreParameters (xml); },
-             [&p] { return p.presetTree.copyState().createXml(); } };
+             [&p] { return p.stateTree().createXml(); } };
 }
 
 void ZuvokAudioProcessorEditor::setupKnob (ZuvokKnob& s, int accent, bool bipolar, int wear)

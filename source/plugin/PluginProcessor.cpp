@@ -8,7 +8,10 @@
 #include "state/ZuvokBoundary.h"
 #include "state/ZuvokXml.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <optional>
 
 
 ZuvokAudioProcessor::ZuvokAudioProcessor()
@@ -141,7 +144,7 @@ void ZuvokAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // A host's save must not be ended by an exception; an empty block is a state never taken.
     const bool saved = zuvok::boundary::noThrow (false, [&]
     {
-        auto state = apvts.copyState();
+        auto state = stateTree();
         state.setProperty ("ZUVOK_STATE_VERSION", stateVersion, nullptr);
         state.setProperty ("ZUVOK_ADM_DSP_VERSION", dspVersion, nullptr);
 
@@ -153,6 +156,17 @@ void ZuvokAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     });
     if (! saved)
         destData.reset();
+}
+
+juce::ValueTree ZuvokAudioProcessor::stateTree()
+{
+    // Each value from its parameter, not from JUCE's tree: the tree takes a new value only when it
+    // differs from the old by more than a double's epsilon, so 2.86e-37 after 0 stayed 0.
+    auto state = apvts.copyState();
+    for (auto param : state)
+        if (const auto* value = apvts.getRawParameterValue (param.getProperty ("id").toString()); param.hasType ("PARAM") && value != nullptr)
+            param.setProperty ("value", zuvok::xml::numberText (value->load()), nullptr);
+    return state;
 }
 
 void ZuvokAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -200,9 +214,11 @@ bool ZuvokAudioProcessor::restoreParameters (const juce::XmlElement& xml)
         for (auto* child : xml.getChildIterator())
         {
             const auto text = child->getStringAttribute ("value");
-            if (child->getTagName() == "PARAM" && child->getStringAttribute ("id") == id && zuvok::xml::isFiniteNumber (text))
+            const auto number = child->getTagName() == "PARAM" && child->getStringAttribute ("id") == id
+                                    ? zuvok::xml::finiteNumberIn (text) : std::nullopt;
+            if (number.has_value())
                 // The value the parameter will really hold, so the tree and every later save agree with it.
-                value = parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) text.getDoubleValue()));
+                value = parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) std::clamp (*number, (double) -FLT_MAX, (double) FLT_MAX)));
         }
 
         juce::ValueTree child ("PARAM");

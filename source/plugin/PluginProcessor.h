@@ -45,6 +45,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // The parameter tree as states and preset files hold it: each value the parameter has, as the
+    // shortest text that reads back as exactly that value.
+    juce::ValueTree stateTree();
+
     // setStateInformation, telling whether the block was taken; a refused block changes nothing.
     bool restoreState (const void* data, int sizeInBytes) override;
 

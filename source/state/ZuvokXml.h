@@ -6,7 +6,10 @@
 #include "state/ZuvokFiles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,15 +32,37 @@ struct Bounds
     size_t attributes = maxAttributes;
 };
 
-// A value's text as documents from outside may hold it: plain decimal or exponent notation with a
-// finite value, whatever the locale. JUCE's reader keeps the exponent in an int, which a long one
-// overflows (1e4294967297 would read as 10), so an exponent has at most five digits.
-inline bool isFiniteNumber (const juce::String& text)
+// The number a value's text holds, as documents from outside may hold it: plain decimal or
+// exponent notation with a finite value, read exactly and whatever the locale (JUCE's reader keeps
+// the exponent in an int, which a long one overflows: 1e4294967297 read as 10). An exponent has at
+// most five digits.
+inline std::optional<double> finiteNumberIn (const juce::String& text)
 {
     const auto trimmed = text.trim();
     const auto exponent = trimmed.fromFirstOccurrenceOf ("e", false, true).trimCharactersAtStart ("+-").trimCharactersAtStart ("0");
-    return trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789+-.eE") && exponent.length() <= 5
-           && std::isfinite (trimmed.getDoubleValue());
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE") || exponent.length() > 5)
+        return std::nullopt;
+
+    const auto utf8 = trimmed.toStdString();
+    const char* first = utf8.data();
+    if (*first == '+' && first[1] != '-')
+        ++first;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (first, utf8.data() + utf8.size(), value);
+    if (error != std::errc() || end != utf8.data() + utf8.size() || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+inline bool isFiniteNumber (const juce::String& text) { return finiteNumberIn (text).has_value(); }
+
+// A value as the plug-in writes it: the shortest text that reads back as exactly this float, in any
+// locale.
+inline juce::String numberText (float value)
+{
+    char text[32];
+    const auto end = std::to_chars (text, text + sizeof (text), value).ptr;
+    return juce::String (text, (size_t) (end - text));
 }
 
 // The shape of a document, checked before JUCE 7's parser sees it: the parser recurses once per

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 namespace
 {
 juce::MemoryBlock stateOf (ZuvokAudioProcessor& p)
@@ -96,6 +99,26 @@ TEST (PluginState, roundTripRestoresEveryParameter)
     const auto defaults = stateOf (fresh);
     other.setStateInformation (defaults.getData(), (int) defaults.getSize());
     EXPECT_EQ (allValues (other), allValues (fresh));
+}
+
+// A value that differs from the one before by less than a double's epsilon: JUCE's value tree
+// kept the old one (it compares with that tolerance) and its writer turns tiny values into "0.0",
+// so a WIDTH of 2.86e-37 (an LV2 host may set it through its control port) was saved as 0 and a
+// reopened session differed from the one saved. Now each value is written from its parameter as the
+// shortest text that reads back as exactly that value.
+TEST (PluginState, tinyValuesAreSavedAsTheyAre)
+{
+    for (const float tiny : { 2.86e-37f, 1.0e-30f, FLT_MIN, 1.0e-7f, 3.0e-6f })
+    {
+        ZuvokAudioProcessor source;
+        for (auto* id : { "width", "mix", "feedback" })
+            setPlain (source, id, tiny);
+        const auto block = stateOf (source);
+        ZuvokAudioProcessor target;
+        target.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (plain (target, "width"), tiny);
+        EXPECT_EQ (allValues (target), allValues (source)) << tiny;
+    }
 }
 
 TEST (PluginState, badBlocksChangeNothing)
