@@ -215,8 +215,8 @@ TEST_F (Editor, returnOnAKnobOpensAFieldOverItWithItsShownTextSelected)
     EXPECT_FALSE (field.isVisible());
 }
 
-// What a knob shows can be typed back, as can plain numbers in its units; a text that is no
-// value changes nothing and leaves the field open and marked.
+// What a knob shows can be typed back, as can bare numbers in the unit it shows; a text that is
+// no value, or a value beyond the knob's ends, changes nothing and leaves the field open and marked.
 TEST_F (Editor, aTypedValueIsSetAsOneGestureAndNonsenseChangesNothing)
 {
     struct Case
@@ -232,24 +232,30 @@ TEST_F (Editor, aTypedValueIsSetAsOneGestureAndNonsenseChangesNothing)
         { "input", 0.0f, " +6db ", "6.0 dB" },
         { "input", 0.0f, "OFF", "OFF" },
         { "input", 0.0f, "off", "OFF" },
-        { "input", 0.0f, "99", "25.0 dB" },
         { "input", 0.0f, "12,5 dB", "12.5 dB" },
+        { "input", 0.0f, "-40", "OFF" },
+        { "input", 0.0f, "25", "25.0 dB" },
         { "feedback", 0.0f, "+75 %", "+75 %" },
         { "feedback", 0.0f, "-20%", "-20 %" },
-        { "feedback", 0.0f, "0.5", "+50 %" },
-        { "feedback", 0.0f, "250 %", "+100 %" },
+        { "feedback", 0.0f, "30", "+30 %" }, // a bare number in the unit the knob shows
+        { "feedback", 0.0f, "-12.4", "-12 %" },
+        { "feedback", 0.0f, "-100", "-100 %" },
         { "factor", 1.0f, "x 0.50", "x 0.50" },
         { "factor", 1.0f, "X0.3", "x 0.30" },
         { "factor", 1.0f, ".8", "x 0.80" },
+        { "factor", 0.5f, "x 0.25", "x 0.25" },
         { "width", 0.0f, "35 %", "35 %" },
-        { "width", 0.0f, "0.35", "35 %" },
+        { "width", 0.0f, "35", "35 %" },
+        { "width", 0.0f, "100", "100 %" },
         { "speed", 1.0f, "2.00 Hz", "2.00 Hz" },
         { "speed", 1.0f, "0.5 hz", "0.50 Hz" },
-        { "speed", 1.0f, "0", "0.10 Hz" },
+        { "speed", 1.0f, "0.1", "0.10 Hz" },
+        { "speed", 1.0f, "10", "10.00 Hz" },
         { "mix", 0.5f, "SOURCE", "SOURCE" },
+        { "mix", 0.5f, "0", "SOURCE" },
         { "mix", 0.0f, "-40 %", "-40 %" },
         { "mix", 0.0f, "+100 %", "+100 %" },
-        { "mix", 0.0f, "100000000000000000000000000000000000000000000000000", "+100 %" },
+        { "mix", 0.0f, "55", "+55 %" },
 
         { "input", 0.0f, "", nullptr },
         { "input", 0.0f, "   ", nullptr },
@@ -267,6 +273,20 @@ TEST_F (Editor, aTypedValueIsSetAsOneGestureAndNonsenseChangesNothing)
         { "factor", 1.0f, "x", nullptr },
         { "speed", 1.0f, "2 kHz", nullptr },
         { "mix", 0.0f, "-", nullptr },
+
+        // Beyond the ends: refused like nonsense, never clamped to an end.
+        { "input", 0.0f, "99", nullptr },
+        { "input", 0.0f, "-40.1 dB", nullptr },
+        { "feedback", 0.0f, "250 %", nullptr },
+        { "feedback", 0.0f, "-101", nullptr },
+        { "factor", 1.0f, "x 1.01", nullptr },
+        { "factor", 1.0f, "0.2", nullptr },
+        { "width", 0.5f, "-1", nullptr },
+        { "width", 0.5f, "100.5 %", nullptr },
+        { "speed", 1.0f, "0", nullptr },
+        { "speed", 1.0f, "10.01 Hz", nullptr },
+        { "mix", 0.0f, "100000000000000000000000000000000000000000000000000", nullptr },
+        { "mix", 0.0f, "-100.1", nullptr },
     };
     auto& field = access.valueField();
     for (const auto& c : cases)
