@@ -187,6 +187,8 @@ bool ZuvokKnob::keyPressed (const juce::KeyPress& key)
 {
     if (parameter == nullptr)
         return false;
+    if (keyForField != nullptr && keyForField (key))
+        return true;
 
     if (key == juce::KeyPress::returnKey)
     {
@@ -273,6 +275,7 @@ void ZuvokValueField::open (ZuvokKnob& knob)
     applyFontToAllText (PlimoFonts::mono (11.0f));
     setVisible (true);
     toFront (false);
+    keepsFocus = true;
     grabKeyboardFocus();
     selectAll();
 }
@@ -338,6 +341,7 @@ void ZuvokValueField::close (bool returnFocus)
     if (knob == nullptr)
         return;
     target = nullptr;
+    keepsFocus = false;
 
     // A field that hides with the focus hands it to the editor.
     if (returnFocus && focusWasOnKnob)

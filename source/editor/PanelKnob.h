@@ -22,6 +22,7 @@ public:
     zuvok::TypedParameter* parameter = nullptr; // set by the editor, which holds the processor
     std::function<void()> onTypeValue;
     std::function<void()> onKeysUsed; // a key has acted on the knob
+    std::function<bool (const juce::KeyPress&)> keyForField; // true: the key went to the value field
 
     // The right-click menu.
     juce::PopupMenu contextMenu();
@@ -58,6 +59,10 @@ public:
     ZuvokKnob* knob() const { return target.getComponent(); }
     bool isRefused() const { return refused; }
 
+    // Open, yet without the keys, which it never gave away: after a menu the window gets the
+    // keyboard back late and hands it to what had it before the menu, passing over the field.
+    bool isOwedFocus() const { return keepsFocus && isVisible() && ! hasKeyboardFocus (false); }
+
     bool keyPressed (const juce::KeyPress&) override;
     void focusLost (FocusChangeType) override;
     void paint (juce::Graphics&) override;
@@ -70,4 +75,5 @@ private:
     juce::Component::SafePointer<ZuvokKnob> target;
     bool focusWasOnKnob = false;
     bool refused = false;
+    bool keepsFocus = false; // from opening until closing
 };

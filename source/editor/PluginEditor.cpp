@@ -93,6 +93,7 @@ ZuvokAudioProcessorEditor::ZuvokAudioProcessorEditor (ZuvokAudioProcessor& p)
         knob.setTitle (knob.parameter->getName (64));
         knob.onTypeValue = [this, &knob] { valueField.open (knob); };
         knob.onKeysUsed = [this] { keysUsed(); };
+        knob.keyForField = [this] (const juce::KeyPress& key) { return keyForField (key); };
     }
 
     for (int i = 0; i < 6; ++i)
@@ -411,6 +412,13 @@ void ZuvokAudioProcessorEditor::pointerUsed (const juce::MouseEvent& e)
 // control the keys last reached gets it back, as after a dialog closes.
 void ZuvokAudioProcessorEditor::globalFocusChanged (juce::Component* focused)
 {
+    // The value field takes the keys the moment it opens, however it was opened.
+    if (valueField.isOwedFocus() && focused != nullptr && (focused == this || isParentOf (focused) || focused->isParentOf (this)))
+    {
+        valueField.grabKeyboardFocus();
+        return;
+    }
+
     if (keyboardInUse && std::find (focusOrder.begin(), focusOrder.end(), focused) != focusOrder.end())
         lastKeyControl = focused;
 
@@ -422,6 +430,17 @@ void ZuvokAudioProcessorEditor::globalFocusChanged (juce::Component* focused)
             grabKeyboardFocus();
     }
     updateFocusRing();
+}
+
+// A key that reaches a knob while the value field is owed the keys (the window handed them back
+// to the knob late, after a menu) is the field's: it takes the keys and this one.
+bool ZuvokAudioProcessorEditor::keyForField (const juce::KeyPress& key)
+{
+    if (! valueField.isOwedFocus())
+        return false;
+    valueField.grabKeyboardFocus();
+    valueField.keyPressed (key);
+    return true;
 }
 
 // A key acted on a control the pointer gave the focus: the keys are in use again.

@@ -49,6 +49,7 @@ private:
     void moveFocus (bool forward);
     void pointerUsed (const juce::MouseEvent&);
     void keysUsed();
+    bool keyForField (const juce::KeyPress&);
     juce::Component* focusRingTarget() const;
     juce::Rectangle<float> focusRingArea (juce::Component&) const;
     void updateFocusRing();

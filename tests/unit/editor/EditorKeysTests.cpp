@@ -4,6 +4,7 @@
 #include "EditorRig.h"
 #include "GestureLog.h"
 #include "MessagePump.h"
+#include "XInput.h"
 
 #include <functional>
 
@@ -556,6 +557,114 @@ TEST_F (EditorFocus, theFieldTakesTheKeysAndClosesUnchangedWhenTheFocusGoesElsew
     EXPECT_TRUE (log.events.empty());
 }
 
+// After a click on FEEDBACK its keys act on it, each showing the value in the bubble a drag shows;
+// Tab goes on from there.
+TEST_F (EditorFocus, aClickGivesAKnobTheKeysAndTheyShowItsValueInTheDragBubble)
+{
+    setPlain ("feedback", 0.3f);
+    auto& knob = access.knob ("feedback");
+    GestureLog log (*processor.apvts.getParameter ("feedback"));
+
+    clickAt (knob.getBounds().getCentre());
+    EXPECT_EQ (focused(), &knob);
+    EXPECT_EQ (access.focusRingTarget(), nullptr); // the pointer is in use: no ring yet
+    EXPECT_EQ (knob.keyBubble(), nullptr);
+    EXPECT_EQ (shownText (processor, "feedback"), "+30 %"); // a click turns nothing
+    log.take();
+
+    press (up);
+    EXPECT_EQ (log.take(), oneGesture);
+    EXPECT_EQ (shownText (processor, "feedback"), "+31 %");
+    auto* bubble = knob.keyBubble();
+    ASSERT_NE (bubble, nullptr);
+    EXPECT_EQ (bubble->getParentComponent(), editor.get()); // where the drag's bubble goes
+    EXPECT_TRUE (bubble->isShowing());
+    EXPECT_EQ (access.focusRingTarget(), &knob); // the keys are in use
+
+    // Beside the knob as the drag's, on the panel.
+    const auto knobArea = editor->getLocalArea (&knob, knob.getLocalBounds());
+    EXPECT_TRUE (editor->getLocalBounds().contains (bubble->getBounds()));
+    EXPECT_TRUE (bubble->getBounds().intersects (knobArea.expanded (30)));
+    EXPECT_FALSE (bubble->getBounds().intersects (knobArea.reduced (20)));
+
+    press (pageDown);
+    EXPECT_EQ (log.take(), oneGesture);
+    EXPECT_EQ (shownText (processor, "feedback"), "+21 %");
+    EXPECT_NE (knob.keyBubble(), nullptr);
+
+    // Return types a value; the bubble goes with the focus.
+    press (enter);
+    EXPECT_TRUE (access.valueField().isVisible());
+    EXPECT_EQ (knob.keyBubble(), nullptr);
+    press (escape);
+    EXPECT_EQ (focused(), &knob);
+
+    // Tab goes on from the clicked knob; a drag shows only its own bubble.
+    press (tab);
+    EXPECT_EQ (nameOf (focused()), "HI");
+    clickAt (knob.getBounds().getCentre());
+    press (home);
+    EXPECT_EQ (shownText (processor, "feedback"), "-100 %");
+    clickAt (knob.getBounds().getCentre());
+    EXPECT_EQ (knob.keyBubble(), nullptr);
+}
+
+// The field that "Type a value..." opens, chosen with the pointer from the knob's menu on the
+// screen, takes the keys at once: typed text appears and Return sets it.
+TEST_F (EditorFocus, theFieldFromTheKnobsMenuTakesTheKeysAtOnce)
+{
+    setPlain ("feedback", 0.0f);
+    auto& knob = access.knob ("feedback");
+    auto& field = access.valueField();
+    GestureLog log (*processor.apvts.getParameter ("feedback"));
+    ASSERT_TRUE (zuvoktest::pumpMessagesUntil ([this] { return zuvoktest::hasXFocus (host); }, 5000));
+
+    const auto menuOnScreen = []() -> juce::Component*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing())
+                return c;
+        return nullptr;
+    };
+
+    for (const auto* from : { "the editor", "the knob" })
+    {
+        SCOPED_TRACE (from);
+        if (juce::String (from) == "the knob")
+        {
+            clickAt (knob.getBounds().getCentre());
+            log.take();
+        }
+        // A window manager still placing the window may take a click.
+        const auto at = knob.getScreenBounds().getCentre();
+        ASSERT_TRUE (zuvoktest::xdotool ({ "mousemove", "--sync", juce::String (at.x), juce::String (at.y) }));
+        zuvoktest::pumpMessages (200);
+        bool menuShown = false;
+        for (int attempt = 0; attempt < 3 && ! menuShown; ++attempt)
+        {
+            ASSERT_TRUE (zuvoktest::xdotool ({ "click", "3" }));
+            menuShown = zuvoktest::pumpMessagesUntil ([&] { return menuOnScreen() != nullptr; }, 2000);
+        }
+        ASSERT_TRUE (menuShown);
+        zuvoktest::pumpMessages (500); // a menu takes no click in its first moments
+        const auto item = menuOnScreen()->getScreenBounds().getTopLeft() + juce::Point<int> (30, 12);
+        ASSERT_TRUE (zuvoktest::xdotool ({ "mousemove", "--sync", juce::String (item.x), juce::String (item.y) }));
+        zuvoktest::pumpMessages (300);
+        ASSERT_TRUE (zuvoktest::xdotool ({ "click", "1" }));
+        ASSERT_TRUE (zuvoktest::pumpMessagesUntil ([&] { return field.isVisible(); }, 5000));
+        zuvoktest::pumpMessages (300);
+
+        ASSERT_TRUE (zuvoktest::xdotool ({ "key", "--delay", "40", "3", "0", "Return" }));
+        EXPECT_TRUE (zuvoktest::pumpMessagesUntil ([&] { return ! log.events.empty(); }, 3000)) << "the field shows \"" << field.getText() << "\"";
+        EXPECT_EQ (log.take(), oneGesture);
+        EXPECT_EQ (shownText (processor, "feedback"), "+30 %");
+        EXPECT_FALSE (field.isVisible());
+        setPlain ("feedback", 0.0f);
+        log.take();
+    }
+}
+
 TEST_F (EditorFocus, writesPicturesOfTheFocusRingAndTheValueFieldIntoTheBuildTree)
 {
     juce::PNGImageFormat png;
@@ -589,4 +698,8 @@ TEST_F (EditorFocus, writesPicturesOfTheFocusRingAndTheValueFieldIntoTheBuildTre
     press (key (juce::KeyPress::tabKey, shift));
     write ("zuvok-focus-preset-box.png");
     EXPECT_EQ (nameOf (focused()), "SAVE");
+
+    clickAt (access.knob ("feedback").getBounds().getCentre());
+    press (up);
+    write ("zuvok-key-bubble.png");
 }
