@@ -401,14 +401,31 @@ TEST (StandaloneApp, opensWholeOnTheScreenAtTheLargestPanelThatFits)
             },
             { screen.getWidth(), screen.getHeight(), c.scale });
         ASSERT_TRUE (app.prepared) << c.name;
-        const auto window = app.panelReadyForKeys();
+        const auto window = waitForWindow ("ZUVOK");
         ASSERT_TRUE (window.isNotEmpty()) << c.name;
-        const auto area = windowArea (window);
+        // Where the window manager has placed it, once it stays there.
+        auto area = windowArea (window);
+        for (int waited = 0; waited < 10000; waited += 500)
+        {
+            juce::Thread::sleep (500);
+            const auto now = windowArea (window);
+            if (now == area)
+                break;
+            area = now;
+        }
         const auto looked = savedForLooking ({ { "screen", screenPixels (screen) } });
         EXPECT_TRUE (screen.contains (area)) << c.name << ": the window is at " << area.toString() << "; the screen is in " << looked;
         // The window is the panel and, above it, JUCE's title bar and the bar saying the input is muted.
         EXPECT_EQ (area.getWidth(), c.expectedPanelWidth) << c.name << "; the screen is in " << looked;
         EXPECT_EQ (area.getHeight(), c.expectedPanelWidth * 228 / 1280 + (26 + 30) * c.scale) << c.name;
+
+        // So does the message a machine without a sound card shows over it.
+        if (! soundCardPresent())
+        {
+            const auto message = waitForWindow ("ZUVOK: no audio device");
+            ASSERT_TRUE (message.isNotEmpty()) << c.name;
+            EXPECT_TRUE (screen.contains (windowArea (message))) << c.name << ": the message is at " << windowArea (message).toString();
+        }
     }
 }
 
