@@ -433,14 +433,16 @@ TEST (StandaloneApp, opensWholeOnTheScreenAtTheLargestPanelThatFits)
 // audio settings are reached with no pointer at all.
 TEST (StandaloneApp, reachesTheAudioSettingsFromTheKeyboard)
 {
+    // The keys after Return on Options go to its menu, once a busy machine has put it up.
     const struct
     {
         const char* name;
         const char* keys;
+        const char* inTheMenu;
     } cases[] = {
-        { "Settings..., last in the round", "shift+Tab Return" },
-        { "Options, before it, then its first item", "shift+Tab shift+Tab Return Down Return" },
-        { "Tab round the panel's sixteen controls to Options", "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return Down Return" },
+        { "Settings..., last in the round", "shift+Tab Return", nullptr },
+        { "Options, before it, then its first item", "shift+Tab shift+Tab Return", "Down Return" },
+        { "Tab round the panel's sixteen controls to Options", "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return", "Down Return" },
     };
     for (const auto& c : cases)
     {
@@ -448,6 +450,11 @@ TEST (StandaloneApp, reachesTheAudioSettingsFromTheKeyboard)
         const auto panel = app.panelReadyForKeys();
         ASSERT_TRUE (panel.isNotEmpty()) << c.name;
         pressKeys (c.keys);
+        if (c.inTheMenu != nullptr)
+        {
+            juce::Thread::sleep (2000);
+            pressKeys (c.inTheMenu);
+        }
         const auto dialog = waitForWindow ("Audio/MIDI Settings", 10000);
         EXPECT_TRUE (dialog.isNotEmpty()) << c.name << ": no audio settings; the screen is in "
                                           << savedForLooking ({ { "screen", screenPixels (windowArea (panel).expanded (200)) } });
