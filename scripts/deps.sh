@@ -16,7 +16,7 @@ for extra in "$@"; do
             dpkg-dev lintian
             libgtest-dev
             clang libclang-rt-14-dev
-            xvfb xauth openbox xdotool x11-utils
+            xvfb xauth openbox xdotool x11-utils xsettingsd
             lilv-utils lv2-dev jalv jackd2 ardour) ;;
         *) echo "deps.sh: unknown option $extra" >&2; exit 2 ;;
     esac

@@ -92,12 +92,83 @@ void writeAsCompleteGesture (juce::RangedAudioParameter& p, float normalised)
 } // namespace
 
 //==============================================================================
+// The bubble a drag shows (JUCE's slider keeps its own to itself): the same look-and-feel calls,
+// the same place beside the knob, in the same parent, gone after the same time-out once the keys
+// stop.
+struct ZuvokKnob::Bubble : juce::BubbleComponent, juce::Timer
+{
+    explicit Bubble (ZuvokKnob& k) : knob (k), font (k.getLookAndFeel().getSliderPopupFont (k))
+    {
+        setAlwaysOnTop (true);
+        setAllowedPlacement (k.getLookAndFeel().getSliderPopupPlacement (k));
+        setLookAndFeel (&k.getLookAndFeel());
+    }
+
+    ~Bubble() override { setLookAndFeel (nullptr); }
+
+    void show (const juce::String& newText)
+    {
+        text = newText;
+        BubbleComponent::setPosition (&knob);
+        setVisible (true);
+        repaint();
+        startTimer (hideAfterMs);
+    }
+
+    void paintContent (juce::Graphics& g, int w, int h) override
+    {
+        g.setFont (font);
+        g.setColour (knob.findColour (juce::TooltipWindow::textColourId, true));
+        g.drawFittedText (text, juce::Rectangle<int> (w, h), juce::Justification::centred, 1);
+    }
+
+    void getContentSize (int& w, int& h) override
+    {
+        w = font.getStringWidth (text) + 18;
+        h = (int) (font.getHeight() * 1.6f);
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        setVisible (false);
+    }
+
+    static constexpr int hideAfterMs = 2000; // the drag bubble's hover time-out
+    ZuvokKnob& knob;
+    juce::Font font;
+    juce::String text;
+};
+
 ZuvokKnob::ZuvokKnob()
 {
-    // Only Tab brings the focus here; a click leaves it with the editor, so no key turns a knob
-    // that was not picked with Tab.
+    // A click gives the knob the keys as Tab does: after a click on FEEDBACK, an arrow turns it.
     setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (true);
+}
+
+ZuvokKnob::~ZuvokKnob() = default;
+
+juce::Component* ZuvokKnob::keyBubble() const { return bubble != nullptr && bubble->isVisible() ? bubble.get() : nullptr; }
+
+void ZuvokKnob::showKeyBubble()
+{
+    auto* parent = getParentComponent();
+    if (parent == nullptr || parameter == nullptr)
+        return;
+    if (bubble == nullptr)
+        bubble = std::make_unique<Bubble> (*this);
+    if (bubble->getParentComponent() != parent)
+        parent->addChildComponent (*bubble);
+    bubble->toFront (false);
+    bubble->show (parameter->getCurrentValueAsText());
+}
+
+void ZuvokKnob::focusLost (FocusChangeType cause)
+{
+    if (bubble != nullptr)
+        bubble->setVisible (false);
+    juce::Slider::focusLost (cause);
 }
 
 juce::PopupMenu ZuvokKnob::contextMenu()
@@ -116,6 +187,8 @@ bool ZuvokKnob::keyPressed (const juce::KeyPress& key)
 {
     if (parameter == nullptr)
         return false;
+    if (keyForField != nullptr && keyForField (key))
+        return true;
 
     if (key == juce::KeyPress::returnKey)
     {
@@ -127,6 +200,9 @@ bool ZuvokKnob::keyPressed (const juce::KeyPress& key)
     if (const auto target = keyTarget (*parameter, key))
     {
         writeAsCompleteGesture (*parameter, *target);
+        showKeyBubble();
+        if (onKeysUsed != nullptr)
+            onKeysUsed();
         return true;
     }
     return false;
@@ -135,6 +211,8 @@ bool ZuvokKnob::keyPressed (const juce::KeyPress& key)
 // The right button opens the menu and never turns the knob.
 void ZuvokKnob::mouseDown (const juce::MouseEvent& e)
 {
+    if (bubble != nullptr)
+        bubble->setVisible (false); // a drag shows its own
     if (e.mods.isPopupMenu())
         contextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
     else
@@ -197,6 +275,7 @@ void ZuvokValueField::open (ZuvokKnob& knob)
     applyFontToAllText (PlimoFonts::mono (11.0f));
     setVisible (true);
     toFront (false);
+    keepsFocus = true;
     grabKeyboardFocus();
     selectAll();
 }
@@ -262,6 +341,7 @@ void ZuvokValueField::close (bool returnFocus)
     if (knob == nullptr)
         return;
     target = nullptr;
+    keepsFocus = false;
 
     // A field that hides with the focus hands it to the editor.
     if (returnFocus && focusWasOnKnob)

@@ -92,6 +92,8 @@ ZuvokAudioProcessorEditor::ZuvokAudioProcessorEditor (ZuvokAudioProcessor& p)
         jassert (knob.parameter != nullptr);
         knob.setTitle (knob.parameter->getName (64));
         knob.onTypeValue = [this, &knob] { valueField.open (knob); };
+        knob.onKeysUsed = [this] { keysUsed(); };
+        knob.keyForField = [this] (const juce::KeyPress& key) { return keyForField (key); };
     }
 
     for (int i = 0; i < 6; ++i)
@@ -144,6 +146,9 @@ ZuvokAudioProcessorEditor::ZuvokAudioProcessorEditor (ZuvokAudioProcessor& p)
 
 ZuvokAudioProcessorEditor::~ZuvokAudioProcessorEditor()
 {
+    for (auto& c : windowControls)
+        if (c != nullptr)
+            c->removeKeyListener (&windowControlKeys);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     removeMouseListener (&pointerWatch);
     stopTimer();
@@ -346,6 +351,28 @@ bool ZuvokAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+bool ZuvokAudioProcessorEditor::WindowControlKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return editor.keyPressed (key);
+}
+
+void ZuvokAudioProcessorEditor::addWindowControls (const std::vector<juce::Component*>& controls)
+{
+    for (auto* c : controls)
+    {
+        if (c == nullptr)
+            continue;
+        // Only the keys bring them the focus, as they do the panel's buttons.
+        c->setWantsKeyboardFocus (true);
+        c->setMouseClickGrabsKeyboardFocus (false);
+        c->addKeyListener (&windowControlKeys);
+        windowControls.emplace_back (c);
+        focusOrder.push_back (c);
+    }
+}
+
+// A window control that is not on the screen (the app's Settings... once the input is on) is
+// passed by.
 void ZuvokAudioProcessorEditor::moveFocus (bool forward)
 {
     auto* from = getCurrentlyFocusedComponent();
@@ -353,7 +380,10 @@ void ZuvokAudioProcessorEditor::moveFocus (bool forward)
         from = valueField.knob();
 
     PanelTraverser order (focusOrder);
-    if (auto* to = order.after (from, forward))
+    auto* to = order.after (from, forward);
+    for (size_t tries = 0; to != nullptr && ! to->isShowing() && tries < focusOrder.size(); ++tries)
+        to = order.after (to, forward);
+    if (to != nullptr && to->isShowing())
     {
         keyboardInUse = true;
         to->grabKeyboardFocus();
@@ -362,8 +392,9 @@ void ZuvokAudioProcessorEditor::moveFocus (bool forward)
 }
 
 // The pointer takes over from the keys: the ring goes, and the focus goes to the editor unless a
-// control that takes it from clicks (the preset box, the value field) has just done so. No key then
-// reaches a control not seen to be focused, and Tab works after any click on the panel.
+// control that takes it from clicks (a knob, the preset box, the value field) has just done so. No
+// key then reaches a control that was neither clicked nor seen to be focused, and Tab goes on from
+// there after any click on the panel.
 void ZuvokAudioProcessorEditor::pointerUsed (const juce::MouseEvent& e)
 {
     keyboardInUse = false;
@@ -381,6 +412,13 @@ void ZuvokAudioProcessorEditor::pointerUsed (const juce::MouseEvent& e)
 // control the keys last reached gets it back, as after a dialog closes.
 void ZuvokAudioProcessorEditor::globalFocusChanged (juce::Component* focused)
 {
+    // The value field takes the keys the moment it opens, however it was opened.
+    if (valueField.isOwedFocus() && focused != nullptr && (focused == this || isParentOf (focused) || focused->isParentOf (this)))
+    {
+        valueField.grabKeyboardFocus();
+        return;
+    }
+
     if (keyboardInUse && std::find (focusOrder.begin(), focusOrder.end(), focused) != focusOrder.end())
         lastKeyControl = focused;
 
@@ -394,10 +432,31 @@ void ZuvokAudioProcessorEditor::globalFocusChanged (juce::Component* focused)
     updateFocusRing();
 }
 
+// A key that reaches a knob while the value field is owed the keys (the window handed them back
+// to the knob late, after a menu) is the field's: it takes the keys and this one.
+bool ZuvokAudioProcessorEditor::keyForField (const juce::KeyPress& key)
+{
+    if (! valueField.isOwedFocus())
+        return false;
+    valueField.grabKeyboardFocus();
+    valueField.keyPressed (key);
+    return true;
+}
+
+// A key acted on a control the pointer gave the focus: the keys are in use again.
+void ZuvokAudioProcessorEditor::keysUsed()
+{
+    keyboardInUse = true;
+    if (auto* focused = getCurrentlyFocusedComponent(); std::find (focusOrder.begin(), focusOrder.end(), focused) != focusOrder.end())
+        lastKeyControl = focused;
+    updateFocusRing();
+}
+
 juce::Component* ZuvokAudioProcessorEditor::focusRingTarget() const
 {
+    // A window control draws its own ring: it lies outside the panel.
     auto* focused = getCurrentlyFocusedComponent();
-    if (! keyboardInUse || std::find (focusOrder.begin(), focusOrder.end(), focused) == focusOrder.end())
+    if (! keyboardInUse || ! isParentOf (focused) || std::find (focusOrder.begin(), focusOrder.end(), focused) == focusOrder.end())
         return nullptr;
     return focused;
 }

@@ -30,6 +30,10 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
+    // Controls of the window around the panel (the standalone app's Options and Settings...) that
+    // the Tab round visits after the panel's own; Tab and Shift-Tab on them go on round it.
+    void addWindowControls (const std::vector<juce::Component*>&);
+
 private:
     void timerCallback() override;
     void globalFocusChanged (juce::Component*) override;
@@ -44,6 +48,8 @@ private:
     std::vector<juce::Component*> panelFocusOrder();
     void moveFocus (bool forward);
     void pointerUsed (const juce::MouseEvent&);
+    void keysUsed();
+    bool keyForField (const juce::KeyPress&);
     juce::Component* focusRingTarget() const;
     juce::Rectangle<float> focusRingArea (juce::Component&) const;
     void updateFocusRing();
@@ -78,7 +84,7 @@ private:
     bool wasInfiniteActive = false;
 
     std::vector<juce::Component*> focusOrder; // the controls as Tab visits them
-    bool keyboardInUse = false;               // set by Tab, cleared by any press of the pointer
+    bool keyboardInUse = false;               // set by Tab or a knob's key, cleared by any press of the pointer
     juce::Component::SafePointer<juce::Component> ringShownOn;
     juce::Component::SafePointer<juce::Component> lastKeyControl; // the control the keys last reached
 
@@ -89,6 +95,15 @@ private:
         ZuvokAudioProcessorEditor& editor;
     };
     PointerWatch pointerWatch { *this };
+
+    struct WindowControlKeys : juce::KeyListener
+    {
+        explicit WindowControlKeys (ZuvokAudioProcessorEditor& e) : editor (e) {}
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+        ZuvokAudioProcessorEditor& editor;
+    };
+    WindowControlKeys windowControlKeys { *this };
+    std::vector<juce::Component::SafePointer<juce::Component>> windowControls;
 
     struct Knob;
     static const std::array<Knob, 6> knobs;

@@ -19,7 +19,7 @@ namespace
 
     // A signed decimal number and nothing else; a comma may stand for the point. Anything else
     // strtod would take (hex, exponents, "nan", "inf") is refused. Huge numbers are kept within
-    // what a float holds; the parameter clamps them to its ends.
+    // what a float holds; the parameter refuses what lies beyond its ends.
     std::optional<float> number (const juce::String& text)
     {
         const auto t = text.trim().replaceCharacter (',', '.');
@@ -87,13 +87,12 @@ std::optional<float> inputValue (const juce::String& text)
     return number (withoutUnit (text, "dB").first);
 }
 
+// A bare number is read in percent too, as the knob shows it: "30" is +30 %.
 std::optional<float> pct100Value (const juce::String& text)
 {
-    const auto [t, percent] = withoutUnit (text, "%");
-    const auto v = number (t);
-    if (v && percent)
+    if (const auto v = number (withoutUnit (text, "%").first))
         return *v / 100.0f;
-    return v;
+    return {};
 }
 
 std::optional<float> factorValue (const juce::String& text)

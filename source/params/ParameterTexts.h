@@ -21,8 +21,9 @@ using TextFunction = juce::String (*) (float, int);
 TextFunction textFunctionFor (const juce::String& id);
 
 // Typed texts read back into plain values: each reads the texts of its text function above, and
-// plain numbers in the parameter's own units ("0.5" is +50 % for a percent text). A number may be
-// beyond the ends (the parameter clamps it); a text that is no number gives nothing.
+// bare numbers in the units that text shows ("30" is +30 % for a percent text, "-3" is -3.0 dB).
+// A number may be beyond the ends (the parameter refuses it); a text that is no number gives
+// nothing.
 std::optional<float> inputValue (const juce::String& text);
 std::optional<float> pct100Value (const juce::String& text);
 std::optional<float> factorValue (const juce::String& text);

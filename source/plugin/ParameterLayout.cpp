@@ -45,9 +45,12 @@ TypedParameter::TypedParameter (const ParameterInfo& info)
 {
 }
 
+// A number beyond the ends is refused like nonsense: clamped, "250 %" would set +100 % with no
+// sign that it was not what was typed.
 std::optional<float> TypedParameter::normalisedForText (const juce::String& text) const
 {
-    if (const auto plain = read (text))
+    const auto& r = getNormalisableRange();
+    if (const auto plain = read (text); plain && *plain >= r.start && *plain <= r.end)
         return convertTo0to1 (*plain);
     return {};
 }

@@ -13,13 +13,14 @@ namespace zuvok
 {
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-// A continuous parameter whose texts can be typed back, as can plain numbers in its units.
+// A continuous parameter whose texts can be typed back, as can bare numbers in their units.
 class TypedParameter final : public juce::AudioParameterFloat
 {
 public:
     explicit TypedParameter (const ParameterInfo&);
 
-    // The normalised value a typed text stands for, or nothing for a text that is no value.
+    // The normalised value a typed text stands for, or nothing for a text that is no value or a
+    // value beyond the ends.
     std::optional<float> normalisedForText (const juce::String& text) const;
 
     // A host's text that is no value leaves the parameter where it is.

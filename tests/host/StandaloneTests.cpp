@@ -96,7 +96,8 @@ juce::String savedForLooking (std::initializer_list<std::pair<const char*, juce:
 struct RunningApp
 {
     // `prepare` may put something at the settings file's place before the app starts.
-    explicit RunningApp (const std::function<bool (const juce::File& settings)>& prepare = {})
+    explicit RunningApp (const std::function<bool (const juce::File& settings)>& prepare = {}, DisplayScreen screen = {})
+        : display (screen)
     {
         EXPECT_TRUE (display.ready) << "no private display with a window manager";
         settings.getParentDirectory().createDirectory();
@@ -364,5 +365,98 @@ TEST (StandaloneApp, closingADialogShowsThePanelBeneathItAtOnce)
         EXPECT_LT (differing, covered.getWidth() * covered.getHeight() / 100)
             << c.name << ": " << differing << " of " << covered.getWidth() * covered.getHeight() << " pixels where it was; the screens are in "
             << savedForLooking ({ { "before", before }, { "open", open }, { "after", after } });
+    }
+}
+
+// On a 1920 x 1080 screen, at the desktop's scale 2 (960 x 540 units) as at scale 1, the window
+// opens whole on the screen, first start or restored: the panel at the size it had if that fits,
+// else at the largest that does. The window had opened 2576 pixels wide at x = -322.
+TEST (StandaloneApp, opensWholeOnTheScreenAtTheLargestPanelThatFits)
+{
+    const struct
+    {
+        const char* name;
+        int scale;
+        const char* savedWidth; // nullptr: a first start
+        const char* savedX;
+        int expectedPanelWidth; // in the screen's pixels
+    } cases[] = {
+        { "scale 2, first start", 2, nullptr, nullptr, 1920 },
+        { "scale 2, a restored 2560-unit panel far to the left", 2, "2560", "-700", 1920 },
+        { "scale 1, first start", 1, nullptr, nullptr, 1280 },
+        { "scale 1, a restored 2560-unit panel", 1, "2560", "300", 1920 },
+        { "scale 1, a restored 1600-unit panel far to the right", 1, "1600", "1500", 1600 },
+    };
+    const juce::Rectangle<int> screen (0, 0, 1920, 1080);
+    for (const auto& c : cases)
+    {
+        RunningApp app (
+            [&] (const juce::File& f)
+            {
+                if (c.savedWidth == nullptr)
+                    return true;
+                const auto height = juce::String (juce::String (c.savedWidth).getIntValue() * 228 / 1280);
+                return f.replaceWithText (settingsWith (settingsValue ("editorWidth", c.savedWidth) + settingsValue ("editorHeight", height.toStdString())
+                                                        + settingsValue ("windowX", c.savedX) + settingsValue ("windowY", "100")));
+            },
+            { screen.getWidth(), screen.getHeight(), c.scale });
+        ASSERT_TRUE (app.prepared) << c.name;
+        const auto window = waitForWindow ("ZUVOK");
+        ASSERT_TRUE (window.isNotEmpty()) << c.name;
+        // Where the window manager has placed it, once it stays there.
+        auto area = windowArea (window);
+        for (int waited = 0; waited < 10000; waited += 500)
+        {
+            juce::Thread::sleep (500);
+            const auto now = windowArea (window);
+            if (now == area)
+                break;
+            area = now;
+        }
+        const auto looked = savedForLooking ({ { "screen", screenPixels (screen) } });
+        EXPECT_TRUE (screen.contains (area)) << c.name << ": the window is at " << area.toString() << "; the screen is in " << looked;
+        // The window is the panel and, above it, JUCE's title bar and the bar saying the input is muted.
+        EXPECT_EQ (area.getWidth(), c.expectedPanelWidth) << c.name << "; the screen is in " << looked;
+        EXPECT_EQ (area.getHeight(), c.expectedPanelWidth * 228 / 1280 + (26 + 30) * c.scale) << c.name;
+
+        // So does the message a machine without a sound card shows over it.
+        if (! soundCardPresent())
+        {
+            const auto message = waitForWindow ("ZUVOK: no audio device");
+            ASSERT_TRUE (message.isNotEmpty()) << c.name;
+            EXPECT_TRUE (screen.contains (windowArea (message))) << c.name << ": the message is at " << windowArea (message).toString();
+        }
+    }
+}
+
+// Options and Settings... of the window come after the panel's controls in the Tab round, so the
+// audio settings are reached with no pointer at all.
+TEST (StandaloneApp, reachesTheAudioSettingsFromTheKeyboard)
+{
+    // The keys after Return on Options go to its menu, once a busy machine has put it up.
+    const struct
+    {
+        const char* name;
+        const char* keys;
+        const char* inTheMenu;
+    } cases[] = {
+        { "Settings..., last in the round", "shift+Tab Return", nullptr },
+        { "Options, before it, then its first item", "shift+Tab shift+Tab Return", "Down Return" },
+        { "Tab round the panel's sixteen controls to Options", "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return", "Down Return" },
+    };
+    for (const auto& c : cases)
+    {
+        RunningApp app;
+        const auto panel = app.panelReadyForKeys();
+        ASSERT_TRUE (panel.isNotEmpty()) << c.name;
+        pressKeys (c.keys);
+        if (c.inTheMenu != nullptr)
+        {
+            juce::Thread::sleep (2000);
+            pressKeys (c.inTheMenu);
+        }
+        const auto dialog = waitForWindow ("Audio/MIDI Settings", 10000);
+        EXPECT_TRUE (dialog.isNotEmpty()) << c.name << ": no audio settings; the screen is in "
+                                          << savedForLooking ({ { "screen", screenPixels (windowArea (panel).expanded (200)) } });
     }
 }

@@ -20,10 +20,17 @@
 
 namespace zuvoktest
 {
+// The screen's size in pixels, and the desktop's scale as GTK desktops publish it (XSETTINGS
+// Gdk/WindowScalingFactor and Xft/DPI, through xsettingsd) when above 1.
+struct DisplayScreen
+{
+    int width = 2560, height = 1440, scale = 1;
+};
+
 class PrivateDisplay
 {
 public:
-    PrivateDisplay()
+    explicit PrivateDisplay (DisplayScreen screen = {}) : screenSize (std::to_string (screen.width) + "x" + std::to_string (screen.height) + "x24")
     {
         if (const auto* display = std::getenv ("DISPLAY"))
             previous = display;
@@ -49,10 +56,15 @@ public:
             if (! ready)
                 end (manager);
         }
+        if (ready && screen.scale > 1)
+            ready = publishScale (screen.scale);
     }
 
     ~PrivateDisplay()
     {
+        end (settingsDaemon);
+        if (! settingsFile.empty())
+            unlink (settingsFile.c_str());
         end (manager);
         end (server);
         if (previous.empty())
@@ -68,6 +80,33 @@ public:
     std::string name;
 
 private:
+    // xsettingsd serving the scale; ready once its window carries the settings.
+    bool publishScale (int scale)
+    {
+        char path[] = "/tmp/zuvok-xsettings-XXXXXX";
+        const int fd = mkstemp (path);
+        if (fd < 0)
+            return false;
+        settingsFile = path;
+        const auto text = "Gdk/WindowScalingFactor " + std::to_string (scale) + "\nXft/DPI " + std::to_string (96 * 1024 * scale) + "\n";
+        const bool written = write (fd, text.data(), text.size()) == (ssize_t) text.size();
+        close (fd);
+        if (! written)
+            return false;
+
+        settingsDaemon = spawn ({ "xsettingsd", "-c", settingsFile });
+        for (int waited = 0; waited < 10000; waited += 100)
+        {
+            if (runProgram ({ "xprop", "-name", "xsettingsd", "_XSETTINGS_SETTINGS" }, 10).output.contains ("= 0x"))
+            {
+                usleep (200 * 1000); // it takes the selection right after
+                return true;
+            }
+            usleep (100 * 1000);
+        }
+        return false;
+    }
+
     // Xvfb on this number, unless another server has it: Xvfb writes the number to the pipe once it
     // takes clients, and ends at once when the number is taken.
     void startServer (int number)
@@ -79,7 +118,7 @@ private:
         if (pipe (fds) != 0)
             return;
         fcntl (fds[0], F_SETFD, FD_CLOEXEC);
-        auto pid = spawn ({ "Xvfb", ":" + n, "-displayfd", std::to_string (fds[1]), "-screen", "0", "2560x1440x24", "-nolisten", "tcp" });
+        auto pid = spawn ({ "Xvfb", ":" + n, "-displayfd", std::to_string (fds[1]), "-screen", "0", screenSize, "-nolisten", "tcp" });
         close (fds[1]);
 
         std::string said;
@@ -128,7 +167,8 @@ private:
         return pid;
     }
 
-    std::string previous;
-    pid_t server = -1, manager = -1;
+    std::string screenSize;
+    std::string previous, settingsFile;
+    pid_t server = -1, manager = -1, settingsDaemon = -1;
 };
 } // namespace zuvoktest

@@ -4,6 +4,7 @@
 #include "EditorRig.h"
 #include "GestureLog.h"
 #include "MessagePump.h"
+#include "XInput.h"
 
 #include <functional>
 
@@ -215,8 +216,8 @@ TEST_F (Editor, returnOnAKnobOpensAFieldOverItWithItsShownTextSelected)
     EXPECT_FALSE (field.isVisible());
 }
 
-// What a knob shows can be typed back, as can plain numbers in its units; a text that is no
-// value changes nothing and leaves the field open and marked.
+// What a knob shows can be typed back, as can bare numbers in the unit it shows; a text that is
+// no value, or a value beyond the knob's ends, changes nothing and leaves the field open and marked.
 TEST_F (Editor, aTypedValueIsSetAsOneGestureAndNonsenseChangesNothing)
 {
     struct Case
@@ -232,24 +233,30 @@ TEST_F (Editor, aTypedValueIsSetAsOneGestureAndNonsenseChangesNothing)
         { "input", 0.0f, " +6db ", "6.0 dB" },
         { "input", 0.0f, "OFF", "OFF" },
         { "input", 0.0f, "off", "OFF" },
-        { "input", 0.0f, "99", "25.0 dB" },
         { "input", 0.0f, "12,5 dB", "12.5 dB" },
+        { "input", 0.0f, "-40", "OFF" },
+        { "input", 0.0f, "25", "25.0 dB" },
         { "feedback", 0.0f, "+75 %", "+75 %" },
         { "feedback", 0.0f, "-20%", "-20 %" },
-        { "feedback", 0.0f, "0.5", "+50 %" },
-        { "feedback", 0.0f, "250 %", "+100 %" },
+        { "feedback", 0.0f, "30", "+30 %" }, // a bare number in the unit the knob shows
+        { "feedback", 0.0f, "-12.4", "-12 %" },
+        { "feedback", 0.0f, "-100", "-100 %" },
         { "factor", 1.0f, "x 0.50", "x 0.50" },
         { "factor", 1.0f, "X0.3", "x 0.30" },
         { "factor", 1.0f, ".8", "x 0.80" },
+        { "factor", 0.5f, "x 0.25", "x 0.25" },
         { "width", 0.0f, "35 %", "35 %" },
-        { "width", 0.0f, "0.35", "35 %" },
+        { "width", 0.0f, "35", "35 %" },
+        { "width", 0.0f, "100", "100 %" },
         { "speed", 1.0f, "2.00 Hz", "2.00 Hz" },
         { "speed", 1.0f, "0.5 hz", "0.50 Hz" },
-        { "speed", 1.0f, "0", "0.10 Hz" },
+        { "speed", 1.0f, "0.1", "0.10 Hz" },
+        { "speed", 1.0f, "10", "10.00 Hz" },
         { "mix", 0.5f, "SOURCE", "SOURCE" },
+        { "mix", 0.5f, "0", "SOURCE" },
         { "mix", 0.0f, "-40 %", "-40 %" },
         { "mix", 0.0f, "+100 %", "+100 %" },
-        { "mix", 0.0f, "100000000000000000000000000000000000000000000000000", "+100 %" },
+        { "mix", 0.0f, "55", "+55 %" },
 
         { "input", 0.0f, "", nullptr },
         { "input", 0.0f, "   ", nullptr },
@@ -267,6 +274,20 @@ TEST_F (Editor, aTypedValueIsSetAsOneGestureAndNonsenseChangesNothing)
         { "factor", 1.0f, "x", nullptr },
         { "speed", 1.0f, "2 kHz", nullptr },
         { "mix", 0.0f, "-", nullptr },
+
+        // Beyond the ends: refused like nonsense, never clamped to an end.
+        { "input", 0.0f, "99", nullptr },
+        { "input", 0.0f, "-40.1 dB", nullptr },
+        { "feedback", 0.0f, "250 %", nullptr },
+        { "feedback", 0.0f, "-101", nullptr },
+        { "factor", 1.0f, "x 1.01", nullptr },
+        { "factor", 1.0f, "0.2", nullptr },
+        { "width", 0.5f, "-1", nullptr },
+        { "width", 0.5f, "100.5 %", nullptr },
+        { "speed", 1.0f, "0", nullptr },
+        { "speed", 1.0f, "10.01 Hz", nullptr },
+        { "mix", 0.0f, "100000000000000000000000000000000000000000000000000", nullptr },
+        { "mix", 0.0f, "-100.1", nullptr },
     };
     auto& field = access.valueField();
     for (const auto& c : cases)
@@ -536,6 +557,114 @@ TEST_F (EditorFocus, theFieldTakesTheKeysAndClosesUnchangedWhenTheFocusGoesElsew
     EXPECT_TRUE (log.events.empty());
 }
 
+// After a click on FEEDBACK its keys act on it, each showing the value in the bubble a drag shows;
+// Tab goes on from there.
+TEST_F (EditorFocus, aClickGivesAKnobTheKeysAndTheyShowItsValueInTheDragBubble)
+{
+    setPlain ("feedback", 0.3f);
+    auto& knob = access.knob ("feedback");
+    GestureLog log (*processor.apvts.getParameter ("feedback"));
+
+    clickAt (knob.getBounds().getCentre());
+    EXPECT_EQ (focused(), &knob);
+    EXPECT_EQ (access.focusRingTarget(), nullptr); // the pointer is in use: no ring yet
+    EXPECT_EQ (knob.keyBubble(), nullptr);
+    EXPECT_EQ (shownText (processor, "feedback"), "+30 %"); // a click turns nothing
+    log.take();
+
+    press (up);
+    EXPECT_EQ (log.take(), oneGesture);
+    EXPECT_EQ (shownText (processor, "feedback"), "+31 %");
+    auto* bubble = knob.keyBubble();
+    ASSERT_NE (bubble, nullptr);
+    EXPECT_EQ (bubble->getParentComponent(), editor.get()); // where the drag's bubble goes
+    EXPECT_TRUE (bubble->isShowing());
+    EXPECT_EQ (access.focusRingTarget(), &knob); // the keys are in use
+
+    // Beside the knob as the drag's, on the panel.
+    const auto knobArea = editor->getLocalArea (&knob, knob.getLocalBounds());
+    EXPECT_TRUE (editor->getLocalBounds().contains (bubble->getBounds()));
+    EXPECT_TRUE (bubble->getBounds().intersects (knobArea.expanded (30)));
+    EXPECT_FALSE (bubble->getBounds().intersects (knobArea.reduced (20)));
+
+    press (pageDown);
+    EXPECT_EQ (log.take(), oneGesture);
+    EXPECT_EQ (shownText (processor, "feedback"), "+21 %");
+    EXPECT_NE (knob.keyBubble(), nullptr);
+
+    // Return types a value; the bubble goes with the focus.
+    press (enter);
+    EXPECT_TRUE (access.valueField().isVisible());
+    EXPECT_EQ (knob.keyBubble(), nullptr);
+    press (escape);
+    EXPECT_EQ (focused(), &knob);
+
+    // Tab goes on from the clicked knob; a drag shows only its own bubble.
+    press (tab);
+    EXPECT_EQ (nameOf (focused()), "HI");
+    clickAt (knob.getBounds().getCentre());
+    press (home);
+    EXPECT_EQ (shownText (processor, "feedback"), "-100 %");
+    clickAt (knob.getBounds().getCentre());
+    EXPECT_EQ (knob.keyBubble(), nullptr);
+}
+
+// The field that "Type a value..." opens, chosen with the pointer from the knob's menu on the
+// screen, takes the keys at once: typed text appears and Return sets it.
+TEST_F (EditorFocus, theFieldFromTheKnobsMenuTakesTheKeysAtOnce)
+{
+    setPlain ("feedback", 0.0f);
+    auto& knob = access.knob ("feedback");
+    auto& field = access.valueField();
+    GestureLog log (*processor.apvts.getParameter ("feedback"));
+    ASSERT_TRUE (zuvoktest::pumpMessagesUntil ([this] { return zuvoktest::hasXFocus (host); }, 5000));
+
+    const auto menuOnScreen = []() -> juce::Component*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing())
+                return c;
+        return nullptr;
+    };
+
+    for (const auto* from : { "the editor", "the knob" })
+    {
+        SCOPED_TRACE (from);
+        if (juce::String (from) == "the knob")
+        {
+            clickAt (knob.getBounds().getCentre());
+            log.take();
+        }
+        // A window manager still placing the window may take a click.
+        const auto at = knob.getScreenBounds().getCentre();
+        ASSERT_TRUE (zuvoktest::xdotool ({ "mousemove", "--sync", juce::String (at.x), juce::String (at.y) }));
+        zuvoktest::pumpMessages (200);
+        bool menuShown = false;
+        for (int attempt = 0; attempt < 3 && ! menuShown; ++attempt)
+        {
+            ASSERT_TRUE (zuvoktest::xdotool ({ "click", "3" }));
+            menuShown = zuvoktest::pumpMessagesUntil ([&] { return menuOnScreen() != nullptr; }, 2000);
+        }
+        ASSERT_TRUE (menuShown);
+        zuvoktest::pumpMessages (500); // a menu takes no click in its first moments
+        const auto item = menuOnScreen()->getScreenBounds().getTopLeft() + juce::Point<int> (30, 12);
+        ASSERT_TRUE (zuvoktest::xdotool ({ "mousemove", "--sync", juce::String (item.x), juce::String (item.y) }));
+        zuvoktest::pumpMessages (300);
+        ASSERT_TRUE (zuvoktest::xdotool ({ "click", "1" }));
+        ASSERT_TRUE (zuvoktest::pumpMessagesUntil ([&] { return field.isVisible(); }, 5000));
+        zuvoktest::pumpMessages (300);
+
+        ASSERT_TRUE (zuvoktest::xdotool ({ "key", "--delay", "40", "3", "0", "Return" }));
+        EXPECT_TRUE (zuvoktest::pumpMessagesUntil ([&] { return ! log.events.empty(); }, 3000)) << "the field shows \"" << field.getText() << "\"";
+        EXPECT_EQ (log.take(), oneGesture);
+        EXPECT_EQ (shownText (processor, "feedback"), "+30 %");
+        EXPECT_FALSE (field.isVisible());
+        setPlain ("feedback", 0.0f);
+        log.take();
+    }
+}
+
 TEST_F (EditorFocus, writesPicturesOfTheFocusRingAndTheValueFieldIntoTheBuildTree)
 {
     juce::PNGImageFormat png;
@@ -569,4 +698,8 @@ TEST_F (EditorFocus, writesPicturesOfTheFocusRingAndTheValueFieldIntoTheBuildTre
     press (key (juce::KeyPress::tabKey, shift));
     write ("zuvok-focus-preset-box.png");
     EXPECT_EQ (nameOf (focused()), "SAVE");
+
+    clickAt (access.knob ("feedback").getBounds().getCentre());
+    press (up);
+    write ("zuvok-key-bubble.png");
 }

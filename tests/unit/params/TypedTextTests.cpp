@@ -29,7 +29,8 @@ TEST (TypedTexts, everyShownTextReadsBackToItself)
     }
 }
 
-TEST (TypedTexts, plainNumbersAreInTheParametersOwnUnits)
+// A bare number is read in the unit the knob's text shows: percent for the percent texts.
+TEST (TypedTexts, bareNumbersAreInTheUnitsTheTextsShow)
 {
     struct Case
     {
@@ -38,8 +39,9 @@ TEST (TypedTexts, plainNumbersAreInTheParametersOwnUnits)
         float plain;
     };
     const Case cases[] = {
-        { "input", "-12.5", -12.5f }, { "feedback", "-0.25", -0.25f }, { "factor", "0.5", 0.5f },
-        { "width", "1", 1.0f },       { "speed", "3", 3.0f },          { "mix", ".75", 0.75f },
+        { "input", "-12.5", -12.5f }, { "feedback", "-25", -0.25f }, { "feedback", "0.5", 0.005f },
+        { "factor", "0.5", 0.5f },    { "width", "35", 0.35f },      { "speed", "3", 3.0f },
+        { "mix", "75", 0.75f },       { "mix", "-100", -1.0f },
     };
     ZuvokAudioProcessor p;
     for (const auto& c : cases)
@@ -49,7 +51,8 @@ TEST (TypedTexts, plainNumbersAreInTheParametersOwnUnits)
     }
 }
 
-// A host has no way to be told a text is refused; the parameter keeps its value.
+// A host has no way to be told a text is refused; the parameter keeps its value, also for a number
+// beyond its ends.
 TEST (TypedTexts, aTextThatIsNoValueLeavesTheParameterWhereItIs)
 {
     ZuvokAudioProcessor p;
@@ -57,7 +60,7 @@ TEST (TypedTexts, aTextThatIsNoValueLeavesTheParameterWhereItIs)
     {
         auto& param = parameter (p, id);
         param.setValueNotifyingHost (0.3f);
-        for (const auto* text : { "", "loud", "nan", "inf", "1e3", "0x1p3", "- 3", "1.2.3" })
+        for (const auto* text : { "", "loud", "nan", "inf", "1e3", "0x1p3", "- 3", "1.2.3", "1000", "-1000", "1000 %", "x 1000", "1e30" })
         {
             EXPECT_FLOAT_EQ (param.getValueForText (text), param.getValue()) << id << " \"" << text << "\"";
             EXPECT_FALSE (dynamic_cast<zuvok::TypedParameter&> (param).normalisedForText (text).has_value()) << id << " \"" << text << "\"";
