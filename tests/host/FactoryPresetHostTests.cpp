@@ -99,3 +99,31 @@ TEST (HostPresets, vst3PresetFilesFollowTheFormatAndRestoreExactly)
         expectPresetValues (*p, preset);
     }
 }
+
+// Loading the bundle writes the factory presets into the user's preset folder and repairs one
+// that was damaged, over the damaged file (Windows' rename refuses an existing target, so a
+// replace there needs its own call); the user's own presets stay as they are.
+TEST (HostPresets, loadingWritesTheFactoryFilesAndRepairsADamagedOne)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("PLIMO/ZUVOK/presets");
+    const auto expectFactoryFiles = [&]
+    {
+        for (const auto& preset : zuvok::factory::presets)
+            EXPECT_EQ (folder.getChildFile (juce::String (preset.name) + ".zuvok").loadFileAsString(),
+                       zuvok::factory::presetText (preset).replace ("\n", "\r\n"))
+                << preset.name;
+    };
+
+    ASSERT_NE (loadZuvok(), nullptr);
+    expectFactoryFiles();
+
+    const auto mine = folder.getChildFile (juce::String::fromUTF8 ("J\xc3\xbcrgen-\xe6\x97\xa5.zuvok"));
+    ASSERT_TRUE (mine.replaceWithText ("<ZUVOK/>"));
+    ASSERT_TRUE (folder.getChildFile ("DEFAULT.zuvok").replaceWithText ("<ZUVOK><PARAM id=\"mix\" val"));
+    ASSERT_TRUE (folder.getChildFile ("ALL BUTTONS IN.zuvok").deleteFile());
+
+    ASSERT_NE (loadZuvok(), nullptr);
+    expectFactoryFiles();
+    EXPECT_EQ (mine.loadFileAsString(), "<ZUVOK/>");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 4); // nothing left beside
+}

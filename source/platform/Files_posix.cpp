@@ -1,20 +1,19 @@
-// Reading and writing preset files safely, whatever sits under a name and whatever the disk does.
-#pragma once
-
-#include <juce_core/juce_core.h>
+// Files on POSIX systems: paths as UTF-8, no-follow and non-blocking opens, rename for atomicity.
+#include "platform/Files.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstdio>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Preset files on disk: whatever sits under a preset's name, and whatever the disk does.
-namespace zuvok::files
+namespace zuvok::platform::files
 {
-namespace detail
+namespace
 {
-inline bool isRegular (const char* path)
+bool isRegular (const char* path)
 {
     struct stat info {};
     return ::stat (path, &info) == 0 && S_ISREG (info.st_mode);
@@ -37,20 +36,17 @@ struct Descriptor
     }
     int fd;
 };
-} // namespace detail
+} // namespace
 
-// The bytes of a regular file (symbolic links followed) of at most maxBytes; nothing for anything
-// else: missing, a directory, a FIFO, a device, larger than maxBytes, unreadable. Never blocks, and
-// never reads more than maxBytes + 1 bytes.
-inline std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t maxBytes)
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t maxBytes)
 {
     // Checked before opening, so a FIFO or device is never even opened, and again on the open
     // descriptor in case the name was swapped in between. O_NONBLOCK keeps even that open from waiting.
     const auto path = file.getFullPathName();
-    if (! detail::isRegular (path.toRawUTF8()))
+    if (! isRegular (path.toRawUTF8()))
         return std::nullopt;
 
-    detail::Descriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Descriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::uint64) info.st_size > maxBytes)
         return std::nullopt;
@@ -82,11 +78,7 @@ inline std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file,
     return bytes;
 }
 
-// Replaces the file with the given bytes through a temporary file beside it, moved over the target
-// only once every byte is written and flushed to disk. Refuses a target that exists and is not a
-// regular file (a directory, a FIFO, a device). False on any failure, with the old file as it was
-// and no temporary file left behind.
-inline bool replaceRegularFile (const juce::File& file, const void* data, size_t size)
+bool replaceRegularFile (const juce::File& file, const void* data, size_t size)
 {
     const auto target = file.getFullPathName();
     struct stat info {};
@@ -107,7 +99,7 @@ inline bool replaceRegularFile (const juce::File& file, const void* data, size_t
     if (fd < 0)
         return false;
 
-    detail::Descriptor out (fd);
+    Descriptor out (fd);
     bool written = true;
     for (size_t done = 0; done < size && written;)
     {
@@ -129,4 +121,63 @@ inline bool replaceRegularFile (const juce::File& file, const void* data, size_t
     ::unlink (temporary.getFullPathName().toRawUTF8());
     return false;
 }
-} // namespace zuvok::files
+
+Status statusOf (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    struct stat info {};
+    if (::stat (path.toRawUTF8(), &info) != 0)
+        return { nameIsTaken (file) ? Status::Type::linkToNothing : Status::Type::missing, 0 };
+    if (S_ISDIR (info.st_mode))
+        return { Status::Type::directory, 0 };
+    if (! S_ISREG (info.st_mode))
+        return { Status::Type::other, 0 };
+    return { Status::Type::regular, (juce::uint64) info.st_size };
+}
+
+LinkFacts linkFacts (const juce::File& name)
+{
+    LinkFacts facts;
+    const auto path = name.getFullPathName();
+    struct stat linkInfo {};
+    if (::lstat (path.toRawUTF8(), &linkInfo) != 0 || ! S_ISLNK (linkInfo.st_mode))
+        return facts;
+    facts.isLink = true;
+
+    char real[PATH_MAX];
+    if (::realpath (path.toRawUTF8(), real) == nullptr)
+        return facts;
+    facts.targetFound = true;
+    facts.target = juce::File (juce::String::fromUTF8 (real));
+    facts.linkIsMine = linkInfo.st_uid == ::geteuid();
+
+    struct stat targetInfo {}, folderInfo {};
+    facts.targetIsRegular = ::stat (real, &targetInfo) == 0 && S_ISREG (targetInfo.st_mode);
+    facts.targetFolderIsMine = ::stat (facts.target.getParentDirectory().getFullPathName().toRawUTF8(), &folderInfo) == 0
+                               && folderInfo.st_uid == ::geteuid();
+    return facts;
+}
+
+bool nameIsTaken (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+}
+
+bool rename (const juce::File& from, const juce::File& to)
+{
+    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+}
+
+bool canWrite (const juce::File& file)
+{
+    return ::access (file.getFullPathName().toRawUTF8(), W_OK) == 0;
+}
+
+bool canCreateIn (const juce::File& folder)
+{
+    return ::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) == 0;
+}
+
+bool isReservedName (const juce::String&) { return false; }
+} // namespace zuvok::platform::files
