@@ -17,3 +17,12 @@ function(zuvok_windows_graphics target)
         PROPERTIES COMPILE_OPTIONS "-include;${CMAKE_CURRENT_FUNCTION_LIST_DIR}/JpegBoolean.h")
 endfunction()
 zuvok_windows_graphics(ZUVOK)
+
+# The module's version resource (name, vendor, version), written by juceaide as JUCE writes the
+# app's; JUCE 7.0.5 gives one only to apps.
+set(_zuvok_rc ${CMAKE_BINARY_DIR}/zuvok_vst3_version.rc)
+add_custom_command(OUTPUT ${_zuvok_rc}
+    COMMAND juce::juceaide rcfile "$<TARGET_PROPERTY:ZUVOK,JUCE_INFO_FILE>" ${_zuvok_rc}
+    DEPENDS "$<TARGET_PROPERTY:ZUVOK,JUCE_INFO_FILE>"
+    VERBATIM)
+target_sources(ZUVOK_VST3 PRIVATE ${_zuvok_rc})

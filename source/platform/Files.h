@@ -21,7 +21,7 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t
 bool replaceRegularFile (const juce::File& file, const void* data, size_t size);
 
 // What a name holds, links followed; a link whose target is missing is told apart.
-struct Status
+struct NameStatus
 {
     enum class Type
     {
@@ -34,7 +34,7 @@ struct Status
     Type type = Type::missing;
     juce::uint64 size = 0;
 };
-Status statusOf (const juce::File& file);
+NameStatus statusOf (const juce::File& file);
 
 // A symbolic link under the name, and what the user owns of it and its target. Windows' links are
 // not looked into: there the name counts as no link.
@@ -58,6 +58,37 @@ bool rename (const juce::File& from, const juce::File& to);
 // Whether this process may change an existing file, or create files in an existing folder.
 bool canWrite (const juce::File& file);
 bool canCreateIn (const juce::File& folder);
+
+namespace detail
+{
+// The reading loop both systems share: `readSome (buffer, capacity)` gives the bytes read, 0 at the
+// end, less than 0 on failure. The size may change while reading, so at most one byte beyond the
+// bound is read to notice.
+template <typename ReadSome>
+std::optional<juce::MemoryBlock> readBounded (juce::uint64 sizeNow, size_t maxBytes, ReadSome&& readSome)
+{
+    const size_t limit = maxBytes + 1;
+    juce::MemoryBlock bytes ((size_t) juce::jmin (sizeNow + 1, (juce::uint64) limit));
+    size_t total = 0;
+    while (total < limit)
+    {
+        if (total == bytes.getSize())
+            bytes.setSize (juce::jmin (2 * total, limit));
+
+        const auto n = readSome (static_cast<char*> (bytes.getData()) + total, bytes.getSize() - total);
+        if (n == 0)
+            break;
+        if (n < 0)
+            return std::nullopt;
+        total += (size_t) n;
+    }
+
+    if (total > maxBytes)
+        return std::nullopt;
+    bytes.setSize (total);
+    return bytes;
+}
+} // namespace detail
 
 // Whether the system reserves a file name regardless of its folder and extension (Windows' device
 // names such as CON, NUL and COM1); such a name never becomes a preset file.

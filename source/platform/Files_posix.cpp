@@ -51,31 +51,15 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t
     if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::uint64) info.st_size > maxBytes)
         return std::nullopt;
 
-    // The size may change while reading: read at most one byte beyond the bound to notice.
-    const size_t limit = maxBytes + 1;
-    juce::MemoryBlock bytes (juce::jmin ((size_t) info.st_size + 1, limit));
-    size_t total = 0;
-    while (total < limit)
+    return detail::readBounded ((juce::uint64) info.st_size, maxBytes, [&] (char* buffer, size_t capacity)
     {
-        if (total == bytes.getSize())
-            bytes.setSize (juce::jmin (2 * total, limit));
-
-        const auto n = ::read (in.fd, static_cast<char*> (bytes.getData()) + total, bytes.getSize() - total);
-        if (n == 0)
-            break;
-        if (n < 0)
+        for (;;)
         {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
+            const auto n = ::read (in.fd, buffer, capacity);
+            if (n >= 0 || errno != EINTR)
+                return (long long) n;
         }
-        total += (size_t) n;
-    }
-
-    if (total > maxBytes)
-        return std::nullopt;
-    bytes.setSize (total);
-    return bytes;
+    });
 }
 
 bool replaceRegularFile (const juce::File& file, const void* data, size_t size)
@@ -122,17 +106,17 @@ bool replaceRegularFile (const juce::File& file, const void* data, size_t size)
     return false;
 }
 
-Status statusOf (const juce::File& file)
+NameStatus statusOf (const juce::File& file)
 {
     const auto path = file.getFullPathName();
     struct stat info {};
     if (::stat (path.toRawUTF8(), &info) != 0)
-        return { nameIsTaken (file) ? Status::Type::linkToNothing : Status::Type::missing, 0 };
+        return { nameIsTaken (file) ? NameStatus::Type::linkToNothing : NameStatus::Type::missing, 0 };
     if (S_ISDIR (info.st_mode))
-        return { Status::Type::directory, 0 };
+        return { NameStatus::Type::directory, 0 };
     if (! S_ISREG (info.st_mode))
-        return { Status::Type::other, 0 };
-    return { Status::Type::regular, (juce::uint64) info.st_size };
+        return { NameStatus::Type::other, 0 };
+    return { NameStatus::Type::regular, (juce::uint64) info.st_size };
 }
 
 LinkFacts linkFacts (const juce::File& name)

@@ -40,14 +40,14 @@ HANDLE openExisting (const juce::File& file, DWORD access)
                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-Status statusOfOpen (HANDLE handle)
+NameStatus statusOfOpen (HANDLE handle)
 {
     BY_HANDLE_FILE_INFORMATION info {};
     if (::GetFileType (handle) != FILE_TYPE_DISK || ! ::GetFileInformationByHandle (handle, &info))
-        return { Status::Type::other, 0 };
+        return { NameStatus::Type::other, 0 };
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return { Status::Type::directory, 0 };
-    return { Status::Type::regular, ((juce::uint64) info.nFileSizeHigh << 32) | info.nFileSizeLow };
+        return { NameStatus::Type::directory, 0 };
+    return { NameStatus::Type::regular, ((juce::uint64) info.nFileSizeHigh << 32) | info.nFileSizeLow };
 }
 } // namespace
 
@@ -57,38 +57,23 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t
     if (! in.isOpen())
         return std::nullopt;
     const auto status = statusOfOpen (in.handle);
-    if (status.type != Status::Type::regular || status.size > maxBytes)
+    if (status.type != NameStatus::Type::regular || status.size > maxBytes)
         return std::nullopt;
 
-    // The size may change while reading: read at most one byte beyond the bound to notice.
-    const size_t limit = maxBytes + 1;
-    juce::MemoryBlock bytes (juce::jmin ((size_t) status.size + 1, limit));
-    size_t total = 0;
-    while (total < limit)
+    return detail::readBounded (status.size, maxBytes, [&] (char* buffer, size_t capacity)
     {
-        if (total == bytes.getSize())
-            bytes.setSize (juce::jmin (2 * total, limit));
-
         DWORD n = 0;
-        const auto wanted = (DWORD) juce::jmin (bytes.getSize() - total, (size_t) 1 << 20);
-        if (! ::ReadFile (in.handle, static_cast<char*> (bytes.getData()) + total, wanted, &n, nullptr))
-            return std::nullopt;
-        if (n == 0)
-            break;
-        total += n;
-    }
-
-    if (total > maxBytes)
-        return std::nullopt;
-    bytes.setSize (total);
-    return bytes;
+        if (! ::ReadFile (in.handle, buffer, (DWORD) juce::jmin (capacity, (size_t) 1 << 20), &n, nullptr))
+            return -1LL;
+        return (long long) n;
+    });
 }
 
 bool replaceRegularFile (const juce::File& file, const void* data, size_t size)
 {
     const auto type = statusOf (file).type;
     if (isReservedName (file.getFileName())
-        || ! (type == Status::Type::missing || type == Status::Type::linkToNothing || type == Status::Type::regular))
+        || ! (type == NameStatus::Type::missing || type == NameStatus::Type::linkToNothing || type == NameStatus::Type::regular))
         return false;
 
     // A name beside the target (same volume, so the move is atomic) that no preset listing
@@ -125,15 +110,15 @@ bool replaceRegularFile (const juce::File& file, const void* data, size_t size)
     return false;
 }
 
-Status statusOf (const juce::File& file)
+NameStatus statusOf (const juce::File& file)
 {
     if (isReservedName (file.getFileName()))
-        return { Status::Type::other, 0 };
+        return { NameStatus::Type::other, 0 };
 
     Handle h (openExisting (file, 0));
     if (h.isOpen())
         return statusOfOpen (h.handle);
-    return { nameIsTaken (file) ? Status::Type::linkToNothing : Status::Type::missing, 0 };
+    return { nameIsTaken (file) ? NameStatus::Type::linkToNothing : NameStatus::Type::missing, 0 };
 }
 
 LinkFacts linkFacts (const juce::File&) { return {}; }

@@ -74,7 +74,7 @@ TEST_F (PlatformFiles, namesBeyondAsciiAreKeptLetterForLetter)
         ASSERT_TRUE (files::replaceRegularFile (file, utf8, std::strlen (utf8)));
         EXPECT_EQ (listing(), juce::StringArray (name));
         EXPECT_EQ (read (file), name);
-        EXPECT_EQ (files::statusOf (file).type, files::Status::Type::regular);
+        EXPECT_EQ (files::statusOf (file).type, files::NameStatus::Type::regular);
 
         // Written by someone else under that name (JUCE's own file calls): found and read.
         ASSERT_TRUE (file.deleteFile());
@@ -92,7 +92,7 @@ TEST_F (PlatformFiles, whatIsNotASmallRegularFileIsNeitherReadNorReplaced)
     EXPECT_EQ (read (directory), "(nothing)");
     EXPECT_FALSE (files::replaceRegularFile (directory, "x", 1));
     EXPECT_TRUE (directory.isDirectory());
-    EXPECT_EQ (files::statusOf (directory).type, files::Status::Type::directory);
+    EXPECT_EQ (files::statusOf (directory).type, files::NameStatus::Type::directory);
 
     const auto large = folder.getChildFile ("large.zuvok");
     ASSERT_TRUE (large.replaceWithText (juce::String::repeatedString ("x", 2000)));
@@ -101,7 +101,7 @@ TEST_F (PlatformFiles, whatIsNotASmallRegularFileIsNeitherReadNorReplaced)
 
     const auto missing = folder.getChildFile ("missing.zuvok");
     EXPECT_EQ (read (missing), "(nothing)");
-    EXPECT_EQ (files::statusOf (missing).type, files::Status::Type::missing);
+    EXPECT_EQ (files::statusOf (missing).type, files::NameStatus::Type::missing);
     EXPECT_FALSE (files::nameIsTaken (missing));
 
     EXPECT_EQ (listing(), juce::StringArray ("a folder.zuvok", "large.zuvok"));
