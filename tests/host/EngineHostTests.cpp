@@ -254,10 +254,10 @@ TEST (EngineHost, outputMatchesTheFingerprintOnEverySystem)
         std::uint64_t fingerprint;
     } cases[] = {
         { "all buttons in, modulated, feedback", { { "mix", 0.55 }, { "feedback", 0.55 }, { "range", 5.0 }, { "factor", 0.8 },
-                                                   { "width", 0.18 }, { "speed", 0.55 }, { "jam_mask", 63.0 } }, 0x0ull },
+                                                   { "width", 0.18 }, { "speed", 0.55 }, { "jam_mask", 63.0 } }, 0x493fcf9827d85a34ull },
         { "flange, negative mix, input gain", { { "mix", -0.8 }, { "range", 0.0 }, { "width", 1.0 }, { "speed", 10.0 },
-                                                { "input", 6.0 }, { "factor", 0.25 } }, 0x0ull },
-        { "no buttons limiter", { { "mix", 1.0 }, { "input", 6.0 }, { "jam_mask", -1.0 } }, 0x0ull },
+                                                { "input", 6.0 }, { "factor", 0.25 } }, 0x8d37b3eb177d3c40ull },
+        { "no buttons limiter", { { "mix", 1.0 }, { "input", 6.0 }, { "jam_mask", -1.0 } }, 0x4c05e9ceece734ceull },
     };
     for (const auto& c : cases)
     {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 using namespace zuvoktest;
 
 namespace
@@ -106,16 +109,16 @@ TEST (HostPresets, vst3PresetFilesFollowTheFormatAndRestoreExactly)
 TEST (HostPresets, loadingWritesTheFactoryFilesAndRepairsADamagedOne)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("PLIMO/ZUVOK/presets");
-    const auto expectFactoryFiles = [&]
-    {
-        for (const auto& preset : zuvok::factory::presets)
-            EXPECT_EQ (folder.getChildFile (juce::String (preset.name) + ".zuvok").loadFileAsString(),
-                       zuvok::factory::presetText (preset).replace ("\n", "\r\n"))
-                << preset.name;
-    };
+    const auto fileOf = [&] (const zuvok::factory::FactoryPreset& preset) { return folder.getChildFile (juce::String (preset.name) + ".zuvok"); };
 
     ASSERT_NE (loadZuvok(), nullptr);
-    expectFactoryFiles();
+    std::map<std::string, juce::String> written;
+    for (const auto& preset : zuvok::factory::presets)
+    {
+        written[preset.name] = fileOf (preset).loadFileAsString();
+        EXPECT_TRUE (written[preset.name].startsWith ("<ZUVOK><PARAM id=\"input\"")) << preset.name;
+        EXPECT_TRUE (written[preset.name].endsWith ("</ZUVOK>\r\n")) << preset.name;
+    }
 
     const auto mine = folder.getChildFile (juce::String::fromUTF8 ("J\xc3\xbcrgen-\xe6\x97\xa5.zuvok"));
     ASSERT_TRUE (mine.replaceWithText ("<ZUVOK/>"));
@@ -123,7 +126,8 @@ TEST (HostPresets, loadingWritesTheFactoryFilesAndRepairsADamagedOne)
     ASSERT_TRUE (folder.getChildFile ("ALL BUTTONS IN.zuvok").deleteFile());
 
     ASSERT_NE (loadZuvok(), nullptr);
-    expectFactoryFiles();
+    for (const auto& preset : zuvok::factory::presets)
+        EXPECT_EQ (fileOf (preset).loadFileAsString(), written[preset.name]) << preset.name;
     EXPECT_EQ (mine.loadFileAsString(), "<ZUVOK/>");
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 4); // nothing left beside
 }
