@@ -2,7 +2,8 @@
 ; the VST3 bundle where hosts look for it, the factory presets where VST3 hosts look for a plug-in
 ; installer's presets, and the app in Program Files with a Start-menu entry; its uninstaller removes
 ; exactly what it installed. Defines: VERSION, STAGE (the files to install), OUTFILE.
-Unicode true
+; A 64-bit installer: it runs where the plug-in runs (and under a 64-bit-only Wine).
+Target amd64-unicode
 !include x64.nsh
 
 Name "ZUVOK"

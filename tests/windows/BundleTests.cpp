@@ -5,16 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
 using namespace zuvoktest;
 
 namespace
 {
-// JUCE's VST3 hosting identifies a component class by this hash of its 16 bytes (as signed chars).
-int hashOfClassId (const juce::String& hex)
+// JUCE's VST3 hosting identifies a component class by this hash of its 16 bytes (as signed chars),
+// as they lie in memory: on Windows the first three fields are little-endian (the COM layout).
+int hashOfClassId (const std::string& hex)
 {
+    std::vector<int> order { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+    if ((juce::SystemStats::getOperatingSystemType() & juce::SystemStats::Windows) != 0)
+        order = { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
     juce::uint32 value = 0;
-    for (int i = 0; i + 1 < hex.length(); i += 2)
-        value = value * 31 + (juce::uint32) (char) hex.substring (i, i + 2).getHexValue32();
+    for (auto i : order)
+        value = value * 31 + (juce::uint32) (char) std::stoi (hex.substr ((size_t) (2 * i), 2), nullptr, 16);
     return (int) value;
 }
 } // namespace
@@ -43,7 +51,7 @@ TEST (WindowsBundle, theFactoryDescribesTheEffectAsTheModuleInfoDoes)
     ASSERT_EQ (classes->size(), 2);
     const auto& component = classes->getReference (0);
     EXPECT_EQ (component["Category"].toString(), "Audio Module Class");
-    EXPECT_EQ (hashOfClassId (component["CID"].toString()), d->uniqueId);
+    EXPECT_EQ (hashOfClassId (component["CID"].toString().toStdString()), d->deprecatedUid);
     EXPECT_EQ (component["Name"].toString(), d->name);
     EXPECT_EQ (component["Vendor"].toString(), d->manufacturerName);
     EXPECT_EQ (component["Version"].toString(), d->version);
@@ -58,8 +66,11 @@ TEST (WindowsBundle, tenParametersInTheTablesOrderWithTheirDefaults)
 {
     auto p = loadZuvok();
     ASSERT_NE (p, nullptr);
+    // The host may add its own after the plug-in's ten (JUCE's Windows VST3 host lists one more).
     const auto& params = p->getParameters();
-    ASSERT_EQ (params.size(), zuvok::numParameters);
+    ASSERT_GE (params.size(), zuvok::numParameters);
+    for (int i = zuvok::numParameters; i < params.size(); ++i)
+        std::cout << "host parameter beyond the ten: " << params[i]->getName (64) << std::endl;
     for (int i = 0; i < zuvok::numParameters; ++i)
     {
         const auto& info = zuvok::parameterTable[i];

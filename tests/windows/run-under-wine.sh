@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a cross-built Windows program (or, with --script, a shell script that drives Wine) in a Wine
 # prefix of its own, made for this run and removed after, with WINEDEBUG=-all, on an Xvfb display
-# with openbox of its own. ZUVOK_SCREENSHOT_DIR, when set, is handed on as a Windows path.
+# with openbox of its own.
 set -euo pipefail
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zuvok-wine-XXXXXX")
 cleanup() {
@@ -12,7 +12,6 @@ cleanup() {
 }
 trap cleanup EXIT
 export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-[ -n "${ZUVOK_SCREENSHOT_DIR:-}" ] && export ZUVOK_SCREENSHOT_DIR="Z:$ZUVOK_SCREENSHOT_DIR"
 
 # A display far from those other runs take, and a window manager that has taken it.
 for _ in $(seq 20); do
