@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; --package adds what scripts/package.sh needs, and
-# --tests what the tests need as well (a DAW among them). Quick when they are already there.
+# --tests what the tests need as well (a DAW among them), --windows what
+# scripts/build-windows.sh needs (MinGW-w64, Wine, NSIS). Quick when they are already there.
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,10 @@ for extra in "$@"; do
             clang libclang-rt-14-dev
             xvfb xauth openbox xdotool x11-utils xsettingsd
             lilv-utils lv2-dev jalv jackd2 ardour) ;;
+        --windows) packages+=(
+            g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
+            wine64 wine nsis zip
+            xvfb xauth openbox x11-utils) ;;
         *) echo "deps.sh: unknown option $extra" >&2; exit 2 ;;
     esac
 done

@@ -27,6 +27,15 @@ fi
 
 (cd "$ZUVOK_BUILD" && ctest --output-on-failure -j "$ZUVOK_JOBS" "$@")
 
+# The Windows build, cross-built with MinGW-w64, and its tests under Wine (docs/windows.md);
+# ZUVOK_WINDOWS=0 leaves them out.
+if [ "${ZUVOK_WINDOWS:-1}" != 0 ]; then
+    zuvok_stage "windows build (scripts/build-windows.sh --tests)"
+    bash "$ZUVOK_ROOT/scripts/build-windows.sh" --tests
+    zuvok_stage "windows tests (under Wine)"
+    (cd "${ZUVOK_WINDOWS_BUILD:-$ZUVOK_ROOT/build-windows}" && ctest --output-on-failure -j "$ZUVOK_JOBS")
+fi
+
 # The sanitizer and fuzz runs take a while; ZUVOK_QUICK=1 skips them for a fast local check.
 if [ "${ZUVOK_QUICK:-0}" != 1 ]; then
     zuvok_stage "reliability (scripts/reliability.sh)"

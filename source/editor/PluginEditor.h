@@ -7,7 +7,7 @@
 #include "plugin/PluginProcessor.h"
 #include "editor/PresetBar.h"
 #include "plugin/RestingDelay.h"
-#include "editor/X11Errors.h"
+#include "platform/WindowGuard.h"
 #include "editor/ZuvokLookAndFeel.h"
 
 #include <array>
@@ -57,7 +57,7 @@ private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
-    zuvok::x11::ErrorGuard xErrors; // first in, last out: it outlives every window of the panel
+    zuvok::platform::WindowGuard windowErrors; // first in, last out: it outlives every window of the panel
     ZuvokAudioProcessor& processorRef;
     ZuvokLookAndFeel panelLookAndFeel;
 

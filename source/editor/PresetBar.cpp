@@ -1,6 +1,7 @@
 // The preset box and its SAVE dialog.
 #include "editor/PresetBar.h"
 #include "editor/PanelControls.h"
+#include "platform/Files.h"
 #include "state/FactoryPresets.h"
 #include "state/ZuvokXml.h"
 
@@ -39,6 +40,10 @@ juce::String refusalFor (const juce::String& name)
     if (juce::File::createLegalFileName (name) != name || name.startsWithChar ('.'))
         return "That name contains characters that can't be used in a\n"
                "filename (for example / or a leading dot). Please choose another.";
+
+    // Windows keeps device names (CON, NUL, COM1, ...) whatever the folder and extension.
+    if (zuvok::platform::files::isReservedName (name))
+        return "\"" + name + "\" is a name the system keeps for a device.\nPlease choose another.";
 
     return {};
 }

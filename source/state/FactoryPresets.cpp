@@ -1,7 +1,7 @@
 // The factory presets: their values and the exact bytes of their files.
 #include "state/FactoryPresets.h"
 
-#include "state/ZuvokFiles.h"
+#include "platform/Files.h"
 
 namespace zuvok::factory
 {
@@ -30,11 +30,11 @@ void install (const juce::File& folder)
         // Only a regular file no longer than the shipped one is read; anything else under the name
         // (a directory, a FIFO, a device) is left alone by the write, which goes through a
         // temporary file and leaves the old file as it was when it fails. Failures stay silent.
-        const auto current = zuvok::files::readRegularFile (file, wanted.getSize());
+        const auto current = zuvok::platform::files::readRegularFile (file, wanted.getSize());
         if (current.has_value() && *current == wanted)
             continue;
 
-        (void) zuvok::files::replaceRegularFile (file, wanted.getData(), wanted.getSize());
+        (void) zuvok::platform::files::replaceRegularFile (file, wanted.getData(), wanted.getSize());
     }
 }
 } // namespace zuvok::factory

@@ -1,18 +1,15 @@
 // Screening of the standalone app's settings file before JUCE reads it.
 #include "state/ZuvokSettingsFile.h"
 
-#include "state/ZuvokFiles.h"
+#include "platform/Files.h"
 #include "state/ZuvokStateText.h"
 
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zuvok::settings
 {
+namespace files = platform::files;
+
 namespace
 {
 // The values the app keeps there that JUCE reads back as XML (the audio device setup), and the
@@ -43,10 +40,9 @@ juce::String moveAside (const juce::File& file, juce::File& movedTo)
     for (int n = 1; n <= 100; ++n)
     {
         const auto candidate = file.getSiblingFile (file.getFileName() + (n == 1 ? ".bad" : ".bad-" + juce::String (n)));
-        struct stat info {};
-        if (::lstat (candidate.getFullPathName().toRawUTF8(), &info) == 0)
+        if (files::nameIsTaken (candidate))
             continue;
-        if (std::rename (file.getFullPathName().toRawUTF8(), candidate.getFullPathName().toRawUTF8()) != 0)
+        if (! files::rename (file, candidate))
             return "could not be moved aside";
         movedTo = candidate;
         return {};
@@ -57,21 +53,15 @@ juce::String moveAside (const juce::File& file, juce::File& movedTo)
 // Why a link to settings is not written through, or empty when it is: it must be the user's own,
 // and its target a regular file in a folder of the user's, so that saving there writes nothing
 // the user does not own.
-juce::String whyNotWrittenThrough (const juce::String& link, juce::File& target)
+juce::String whyNotWrittenThrough (const files::LinkFacts& link)
 {
-    char real[PATH_MAX];
-    if (::realpath (link.toRawUTF8(), real) == nullptr)
+    if (! link.targetFound)
         return "its target cannot be found";
-    target = juce::File (juce::String::fromUTF8 (real));
-
-    struct stat linkInfo {};
-    if (::lstat (link.toRawUTF8(), &linkInfo) != 0 || linkInfo.st_uid != ::geteuid())
+    if (! link.linkIsMine)
         return "the link is not yours";
-
-    struct stat targetInfo {}, folderInfo {};
-    if (::stat (real, &targetInfo) != 0 || ! S_ISREG (targetInfo.st_mode))
+    if (! link.targetIsRegular)
         return "its target is not a regular file";
-    if (::stat (target.getParentDirectory().getFullPathName().toRawUTF8(), &folderInfo) != 0 || folderInfo.st_uid != ::geteuid())
+    if (! link.targetFolderIsMine)
         return "its target is in a folder that is not yours";
     return {};
 }
@@ -121,11 +111,11 @@ Screening screen (const juce::File& file)
                                               : "It " + failure + ", so the settings of this session will not be kept.");
     };
 
-    struct stat info {};
-    if (::stat (path.toRawUTF8(), &info) != 0)
+    const auto status = files::statusOf (file);
+    using Type = files::NameStatus::Type;
+    if (status.type == Type::missing || status.type == Type::linkToNothing)
     {
-        struct stat linkInfo {};
-        if (::lstat (path.toRawUTF8(), &linkInfo) == 0)
+        if (status.type == Type::linkToNothing)
             setAside ("it is a link to nothing");
         else
         {
@@ -133,13 +123,13 @@ Screening screen (const juce::File& file)
             auto folder = file.getParentDirectory();
             while (! folder.exists() && folder != folder.getParentDirectory())
                 folder = folder.getParentDirectory();
-            if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+            if (! files::canCreateIn (folder))
                 result.problem = "The settings file " + shown + " cannot be created, so ZUVOK will not keep its settings.";
         }
         return result;
     }
 
-    if (S_ISDIR (info.st_mode))
+    if (status.type == Type::directory)
     {
         // The user's folder stays where it is.
         result.outcome = Screening::Outcome::notMoved;
@@ -147,12 +137,12 @@ Screening screen (const juce::File& file)
                          "Move the folder away to let ZUVOK keep them.";
         return result;
     }
-    if (! S_ISREG (info.st_mode))
+    if (status.type != Type::regular)
     {
         setAside ("it is not a regular file");
         return result;
     }
-    if ((size_t) info.st_size > readBounds.documentBytes)
+    if (status.size > readBounds.documentBytes)
     {
         setAside ("it is larger than " + juce::String ((int) (readBounds.documentBytes / 1024)) + " KB");
         return result;
@@ -163,19 +153,17 @@ Screening screen (const juce::File& file)
         setAside ("it could not be read");
     else if (! isSound (bytes->getData(), bytes->getSize()))
         setAside ("its contents are damaged");
-    else if (struct stat linkInfo {}; ::lstat (path.toRawUTF8(), &linkInfo) == 0 && S_ISLNK (linkInfo.st_mode))
+    else if (const auto link = files::linkFacts (file); link.isLink)
     {
-        juce::File target;
-        const auto why = whyNotWrittenThrough (path, target);
+        const auto why = whyNotWrittenThrough (link);
+        const auto target = link.target.getFullPathName();
         if (why.isEmpty())
-            result.saveTo = target;
+            result.saveTo = link.target;
         else
-            result.problem = "The settings file " + shown + " is a link to " + target.getFullPathName() + ", which ZUVOK does not write through ("
-                             + why + "). ZUVOK keeps its settings in a plain file in place of the link, and leaves " + target.getFullPathName() + " as it is.";
+            result.problem = "The settings file " + shown + " is a link to " + target + ", which ZUVOK does not write through ("
+                             + why + "). ZUVOK keeps its settings in a plain file in place of the link, and leaves " + target + " as it is.";
     }
-    if (result.problem.isEmpty()
-        && (::access (result.saveTo.getFullPathName().toRawUTF8(), W_OK) != 0
-            || ::access (result.saveTo.getParentDirectory().getFullPathName().toRawUTF8(), W_OK | X_OK) != 0))
+    if (result.problem.isEmpty() && (! files::canWrite (result.saveTo) || ! files::canCreateIn (result.saveTo.getParentDirectory())))
         result.problem = "The settings file " + shown + " cannot be written, so ZUVOK will not keep changed settings.";
     return result;
 }

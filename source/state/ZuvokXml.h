@@ -3,7 +3,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "state/ZuvokFiles.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <charconv>
@@ -211,7 +211,7 @@ inline std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, co
 // text, so nothing outside the file is fetched and a FIFO or device never blocks or floods.
 inline std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Bounds& bounds = {})
 {
-    const auto bytes = zuvok::files::readRegularFile (file, bounds.documentBytes);
+    const auto bytes = zuvok::platform::files::readRegularFile (file, bounds.documentBytes);
     if (! bytes.has_value())
         return {};
     return parseText (juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize()), bounds);
@@ -223,7 +223,7 @@ inline bool writeFile (const juce::XmlElement& xml, const juce::File& file)
 {
     juce::MemoryOutputStream out;
     xml.writeTo (out);
-    return zuvok::files::replaceRegularFile (file, out.getData(), out.getDataSize());
+    return zuvok::platform::files::replaceRegularFile (file, out.getData(), out.getDataSize());
 }
 
 // The document inside a host state block: "VC2!", the text's byte count, the text (the framework's

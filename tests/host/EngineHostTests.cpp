@@ -241,3 +241,36 @@ TEST (EngineHost, freshInstancesGiveBitIdenticalOutput)
     };
     EXPECT_TRUE (bitIdentical (render(), render()));
 }
+
+// The same input and settings give the same bits on every system the bundle is built for: the
+// Linux build and the Windows build (cross-built, run under Wine) both check this fingerprint. The
+// input is integer-generated noise, so no system's maths library enters before the plug-in does.
+TEST (EngineHost, outputMatchesTheFingerprintOnEverySystem)
+{
+    const struct
+    {
+        const char* name;
+        HostSettings settings;
+        std::uint64_t fingerprint;
+    } cases[] = {
+        { "all buttons in, modulated, feedback", { { "mix", 0.55 }, { "feedback", 0.55 }, { "range", 5.0 }, { "factor", 0.8 },
+                                                   { "width", 0.18 }, { "speed", 0.55 }, { "jam_mask", 63.0 } }, 0x493fcf9827d85a34ull },
+        { "flange, negative mix, input gain", { { "mix", -0.8 }, { "range", 0.0 }, { "width", 1.0 }, { "speed", 10.0 },
+                                                { "input", 6.0 }, { "factor", 0.25 } }, 0x8d37b3eb177d3c40ull },
+        { "no buttons limiter", { { "mix", 1.0 }, { "input", 6.0 }, { "jam_mask", -1.0 } }, 0x4c05e9ceece734ceull },
+    };
+    for (const auto& c : cases)
+    {
+        HostedZuvok z (c.settings);
+        ASSERT_NE (z.instance, nullptr);
+        const auto out = z.process (noise (0.5f, 48000, 7));
+        std::uint64_t h = 1469598103934665603ull;
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*> (out.getReadPointer (ch));
+            for (size_t i = 0; i < sizeof (float) * (size_t) out.getNumSamples(); ++i)
+                h = (h ^ bytes[i]) * 1099511628211ull;
+        }
+        EXPECT_EQ (h, c.fingerprint) << c.name << std::hex << " 0x" << h;
+    }
+}

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 using namespace zuvoktest;
 
 namespace
@@ -33,12 +37,16 @@ void expectPresetValues (juce::AudioProcessor& p, const zuvok::factory::FactoryP
     }
 }
 
-// JUCE's VST3 hosting identifies a component class by this hash of its 16 bytes (as signed chars).
+// JUCE's VST3 hosting identifies a component class by this hash of its 16 bytes (as signed chars),
+// as they lie in memory: on Windows the first three fields are little-endian (the COM layout).
 int hashOfClassId (const std::string& hex)
 {
+    std::vector<int> order { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+    if ((juce::SystemStats::getOperatingSystemType() & juce::SystemStats::Windows) != 0)
+        order = { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
     juce::uint32 value = 0;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        value = value * 31 + (juce::uint32) (char) std::stoi (hex.substr (i, 2), nullptr, 16);
+    for (auto i : order)
+        value = value * 31 + (juce::uint32) (char) std::stoi (hex.substr ((size_t) (2 * i), 2), nullptr, 16);
     return (int) value;
 }
 
@@ -98,4 +106,33 @@ TEST (HostPresets, vst3PresetFilesFollowTheFormatAndRestoreExactly)
         setComponentState (*p, read.chunks.at ("Comp"));
         expectPresetValues (*p, preset);
     }
+}
+
+// Loading the bundle writes the factory presets into the user's preset folder and repairs one
+// that was damaged, over the damaged file (Windows' rename refuses an existing target, so a
+// replace there needs its own call); the user's own presets stay as they are.
+TEST (HostPresets, loadingWritesTheFactoryFilesAndRepairsADamagedOne)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("PLIMO/ZUVOK/presets");
+    const auto fileOf = [&] (const zuvok::factory::FactoryPreset& preset) { return folder.getChildFile (juce::String (preset.name) + ".zuvok"); };
+
+    ASSERT_NE (loadZuvok(), nullptr);
+    std::map<std::string, juce::String> written;
+    for (const auto& preset : zuvok::factory::presets)
+    {
+        written[preset.name] = fileOf (preset).loadFileAsString();
+        EXPECT_TRUE (written[preset.name].startsWith ("<ZUVOK><PARAM id=\"input\"")) << preset.name;
+        EXPECT_TRUE (written[preset.name].endsWith ("</ZUVOK>\r\n")) << preset.name;
+    }
+
+    const auto mine = folder.getChildFile (juce::String::fromUTF8 ("J\xc3\xbcrgen-\xe6\x97\xa5.zuvok"));
+    ASSERT_TRUE (mine.replaceWithText ("<ZUVOK/>"));
+    ASSERT_TRUE (folder.getChildFile ("DEFAULT.zuvok").replaceWithText ("<ZUVOK><PARAM id=\"mix\" val"));
+    ASSERT_TRUE (folder.getChildFile ("ALL BUTTONS IN.zuvok").deleteFile());
+
+    ASSERT_NE (loadZuvok(), nullptr);
+    for (const auto& preset : zuvok::factory::presets)
+        EXPECT_EQ (fileOf (preset).loadFileAsString(), written[preset.name]) << preset.name;
+    EXPECT_EQ (mine.loadFileAsString(), "<ZUVOK/>");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 4); // nothing left beside
 }

@@ -42,9 +42,15 @@ inline std::unique_ptr<juce::AudioPluginFormat> makeFormat (HostFormat f)
     return lv2;
 }
 
+// What JUCE 7.0.5's VST3 hosting takes as the plug-in's file: the bundle, except on Windows, where
+// it wants the module inside.
 inline juce::String identifierOf (HostFormat f)
 {
-    return f == HostFormat::lv2 ? juce::String (ZUVOK_LV2_URI) : bundle (f).getFullPathName();
+    if (f == HostFormat::lv2)
+        return ZUVOK_LV2_URI;
+    if ((juce::SystemStats::getOperatingSystemType() & juce::SystemStats::Windows) != 0)
+        return juce::File (ZUVOK_VST3_BINARY_DIR).getChildFile ("ZUVOK.vst3").getFullPathName();
+    return bundle (f).getFullPathName();
 }
 
 inline std::unique_ptr<juce::PluginDescription> describe (HostFormat f = HostFormat::vst3)

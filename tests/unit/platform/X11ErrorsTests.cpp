@@ -3,7 +3,7 @@
 // has Xlib's default handler, a host included. With a panel open it is forgiven; every other
 // error still reaches the handler that was there.
 
-#include "editor/X11Errors.h"
+#include "platform/WindowGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST (X11Errors, aWindowGoneWhileQueriedEndsTheProcessOnlyWithoutAPanel)
 
     EXPECT_EXIT (queryAGoneWindow(), testing::ExitedWithCode (1), "BadWindow");
     EXPECT_EXIT ({
-        zuvok::x11::ErrorGuard panelOpen;
+        zuvok::platform::WindowGuard panelOpen;
         queryAGoneWindow();
     },
                  testing::ExitedWithCode (0), "");
@@ -57,8 +57,8 @@ TEST (X11Errors, aWindowGoneWhileQueriedEndsTheProcessOnlyWithoutAPanel)
     // Once the last panel has closed, the handler that was there is back.
     EXPECT_EXIT ({
         {
-            zuvok::x11::ErrorGuard first;
-            zuvok::x11::ErrorGuard second;
+            zuvok::platform::WindowGuard first;
+            zuvok::platform::WindowGuard second;
         }
         queryAGoneWindow();
     },
@@ -72,7 +72,7 @@ TEST (X11Errors, otherErrorsStillReachTheHandlerThatWasThere)
         GTEST_SKIP() << "no X display";
 
     EXPECT_EXIT ({
-        zuvok::x11::ErrorGuard panelOpen;
+        zuvok::platform::WindowGuard panelOpen;
         freeAPixmapThatNeverWas();
     },
                  testing::ExitedWithCode (1), "BadPixmap");

@@ -1,5 +1,5 @@
 // Keeps an X error about a window that has just gone from ending the host while a panel is open.
-#include "editor/X11Errors.h"
+#include "platform/WindowGuard.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -7,7 +7,7 @@
 #include <dlfcn.h>
 #include <mutex>
 
-namespace zuvok::x11
+namespace zuvok::platform
 {
 namespace
 {
@@ -36,7 +36,7 @@ int onError (Display* display, XErrorEvent* event)
 }
 } // namespace
 
-ErrorGuard::ErrorGuard()
+WindowGuard::WindowGuard()
 {
     const std::lock_guard<std::mutex> lock (mutex);
     if (guards++ > 0)
@@ -51,7 +51,7 @@ ErrorGuard::ErrorGuard()
         previous = setErrorHandler (onError);
 }
 
-ErrorGuard::~ErrorGuard()
+WindowGuard::~WindowGuard()
 {
     const std::lock_guard<std::mutex> lock (mutex);
     if (--guards > 0 || library == nullptr)
@@ -69,4 +69,4 @@ ErrorGuard::~ErrorGuard()
     ::dlclose (library);
     library = nullptr;
 }
-} // namespace zuvok::x11
+} // namespace zuvok::platform
