@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -85,7 +86,8 @@ inline const LV2_Atom_Object* objectOfType (const LV2_Atom_Event* event, const U
 }
 } // namespace detail
 
-// A patch:Set addressed to the plug-in, from an event forEachWholeEvent passed: calls
+// A patch:Set addressed to the plug-in, from an event forEachWholeEvent passed (so every property
+// lies within the object): calls
 // set (property, value) with the plain value. A value that is not a finite number, or not a
 // number at all, changes nothing; a finite one beyond float's range is held at its ends.
 template <typename Set>
@@ -98,14 +100,18 @@ void readPatchSet (const LV2_Atom_Event* event, const Urids& ids, Set&& set)
     const LV2_Atom* subject = nullptr;
     const LV2_Atom* property = nullptr;
     const LV2_Atom* value = nullptr;
-    LV2_ATOM_OBJECT_FOREACH (object, p)
+    const std::uint64_t size = object->atom.size;
+    const auto* body = reinterpret_cast<const std::uint8_t*> (&object->body);
+    for (std::uint64_t at = sizeof (LV2_Atom_Object_Body); at + sizeof (LV2_Atom_Property_Body) <= size;)
     {
+        const auto* p = reinterpret_cast<const LV2_Atom_Property_Body*> (body + at);
         if (p->key == ids.subject)
             subject = &p->value;
         else if (p->key == ids.property)
             property = &p->value;
         else if (p->key == ids.value)
             value = &p->value;
+        at += sizeof (LV2_Atom_Property_Body) + padded (p->value.size);
     }
 
     const auto isUrid = [&ids] (const LV2_Atom* atom) { return atom->type == ids.urid && atom->size == sizeof (LV2_URID); };
