@@ -90,8 +90,10 @@ TEST (Lv2Messages, valuesThatAreNotFiniteNumbersChangeNothing)
         EXPECT_EQ (askValues (*p), before) << c.name;
         const auto saved = parametersInStateText (p->stateText());
         ASSERT_EQ (saved.size(), (size_t) zuvok::numParameters) << c.name;
+        // The state holds each parameter's own float, the host hears it through its normalised
+        // value: the two may be a unit in the last place apart.
         for (const auto& [id, value] : saved)
-            EXPECT_EQ (value, before.at (id.toStdString())) << c.name << ": " << id;
+            EXPECT_NEAR (value, before.at (id.toStdString()), 1e-6 * (1.0 + std::abs (value))) << c.name << ": " << id;
 
         // DEFAULT passes the input through, so the output is the input, not silence.
         const auto input = sine (512);
