@@ -3,6 +3,7 @@
 // one sets exactly the preset's ten values.
 
 #include "Vst3PresetFile.h"
+#include "Vst3ClassIds.h"
 #include "ZuvokHost.h"
 
 #include "state/FactoryPresets.h"
@@ -35,19 +36,6 @@ void expectPresetValues (juce::AudioProcessor& p, const zuvok::factory::FactoryP
         EXPECT_NEAR (findParameter (p, info.id)->getValue(), normalisedFor (p, info.id, plain), 1e-5f)
             << preset.name << ": " << info.id;
     }
-}
-
-// JUCE's VST3 hosting identifies a component class by this hash of its 16 bytes (as signed chars),
-// as they lie in memory: on Windows the first three fields are little-endian (the COM layout).
-int hashOfClassId (const std::string& hex)
-{
-    std::vector<int> order { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
-    if ((juce::SystemStats::getOperatingSystemType() & juce::SystemStats::Windows) != 0)
-        order = { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
-    juce::uint32 value = 0;
-    for (auto i : order)
-        value = value * 31 + (juce::uint32) (char) std::stoi (hex.substr ((size_t) (2 * i), 2), nullptr, 16);
-    return (int) value;
 }
 
 // Every parameter away from each preset's value, so that a preset that set nothing would show.

@@ -1,6 +1,7 @@
 // The Windows bundle as a Windows host sees it, under Wine: what the factory reports, the module
 // description beside it, and the ten parameters.
 
+#include "Vst3ClassIds.h"
 #include "ZuvokHost.h"
 
 #include <gtest/gtest.h>
@@ -10,22 +11,6 @@
 #include <vector>
 
 using namespace zuvoktest;
-
-namespace
-{
-// JUCE's VST3 hosting identifies a component class by this hash of its 16 bytes (as signed chars),
-// as they lie in memory: on Windows the first three fields are little-endian (the COM layout).
-int hashOfClassId (const std::string& hex)
-{
-    std::vector<int> order { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
-    if ((juce::SystemStats::getOperatingSystemType() & juce::SystemStats::Windows) != 0)
-        order = { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
-    juce::uint32 value = 0;
-    for (auto i : order)
-        value = value * 31 + (juce::uint32) (char) std::stoi (hex.substr ((size_t) (2 * i), 2), nullptr, 16);
-    return (int) value;
-}
-} // namespace
 
 TEST (WindowsBundle, theFactoryDescribesTheEffectAsTheModuleInfoDoes)
 {
