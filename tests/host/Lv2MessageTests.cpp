@@ -250,7 +250,7 @@ TEST (Lv2Messages, memoryStaysBoundedWhateverBlockLengthIsAnnouncedAndTheSoundIs
         auto p = instance (c.maxBlock, c.asLong);
         ASSERT_NE (p, nullptr) << c.maxBlock;
         const auto grown = residentBytes() - residentBefore;
-        EXPECT_LT (grown, 64L << 20) << "announcing " << c.maxBlock << " took " << (grown >> 20) << " MB";
+        EXPECT_LT (grown, instanceBytesBound) << "announcing " << c.maxBlock << " took " << (grown >> 20) << " MB";
 
         p->run (0, settings (*p));
         p->run (length, {}, input);

@@ -375,7 +375,7 @@ TEST (Stress, aHugeAnnouncedBlockTakesBoundedStorageAndSoundsTheSame)
     auto huge = loadZuvok (48000.0, 100000000, 2, 2);
     ASSERT_NE (huge, nullptr);
     const auto grown = residentBytes() - residentBefore;
-    EXPECT_LT (grown, 64L << 20) << "announcing 10^8 samples took " << (grown >> 20) << " MB";
+    EXPECT_LT (grown, instanceBytesBound) << "announcing 10^8 samples took " << (grown >> 20) << " MB";
 
     constexpr int piece = zuvok::blocks::maxPrepared;
     auto reference = loadZuvok (48000.0, piece, 2, 2);

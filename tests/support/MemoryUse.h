@@ -7,6 +7,10 @@
 
 namespace zuvoktest
 {
+// What one instance may take whatever block length a host announces: far below the gigabytes that
+// storage sized by a huge announcement took, with room for a sanitizer's own bookkeeping.
+constexpr long instanceBytesBound = 256L << 20;
+
 // The process's resident set, in bytes.
 inline long residentBytes()
 {
