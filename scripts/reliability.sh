@@ -32,12 +32,8 @@ fuzz="$ZUVOK_ROOT/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$ZUVOK_ROOT" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUVOK_FUZZ=ON >/dev/null
 cmake --build "$fuzz" -j "$jobs" --target zuvok_fuzz_state zuvok_fuzz_preset zuvok_fuzz_lv2state zuvok_fuzz_lv2events zuvok_fuzz_lv2ports zuvok_fuzz_settings zuvok_fuzz_render_args
 
-zuvok_stage "libFuzzer: state blocks, preset files, LV2 state texts, LV2 events, settings files and the renderer's command line, ${fuzz_seconds} s each"
-# lv2ports is built but not run yet. The tiny value it found (a WIDTH of 2.86e-37 saved as 0) is
-# fixed (PluginState.tinyValuesAreSavedAsTheyAre); a value set in normalised form on a skewed
-# parameter can still come back a unit in the last place away after a save, which its exact
-# round-trip check may meet, so it joins the runs once that is settled.
-fuzz_targets=(state preset lv2state lv2events settings render_args)
+zuvok_stage "libFuzzer: state blocks, preset files, LV2 state texts, LV2 events and control ports, settings files and the renderer's command line, ${fuzz_seconds} s each"
+fuzz_targets=(state preset lv2state lv2events lv2ports settings render_args)
 for target in "${fuzz_targets[@]}"; do
     corpus="$fuzz/corpus-$target"
     mkdir -p "$corpus"
