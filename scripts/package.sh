@@ -120,6 +120,6 @@ dpkg-deb --build --root-owner-group "$root" "$deb" >/dev/null
 echo "Built $deb"
 dpkg-deb --info "$deb" | sed -n '/^ Package:/,$p'
 
-# No errors allowed; the warnings that remain are explained in the README.
+# No errors allowed; the tags that remain are explained in docs/packaging.md.
 echo "lintian:"
 lintian --fail-on error --display-info "$deb"
