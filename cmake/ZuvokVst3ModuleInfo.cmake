@@ -6,8 +6,7 @@
 #
 # In a CMake project:  zuvok_vst3_moduleinfo(<plug-in target> <architecture folder>)
 #   e.g. zuvok_vst3_moduleinfo(ZUVOK x86_64-linux) or zuvok_vst3_moduleinfo(ZUVOK x86_64-win)
-# attaches the step to <target>_VST3. The architecture folder is the bundle's Contents/<arch>;
-# on Windows ("-win") class IDs are laid out as COM GUIDs, as the SDK does there.
+# attaches the step to <target>_VST3. The architecture folder is the bundle's Contents/<arch>.
 # As a script:  cmake -DBUNDLE=... -DARCH=... -DNAME=... -DVENDOR=... -DURL=... -DEMAIL=...
 #   -DVERSION=... -DMANUFACTURER_CODE=Abcd -DPLUGIN_CODE=Abcd -DCATEGORIES=Fx;Delay
 #   -DIS_SYNTH=0|1 -DSDK_VERSION="VST 3.7.2" -P ZuvokVst3ModuleInfo.cmake
@@ -15,8 +14,9 @@
 cmake_minimum_required(VERSION 3.22)
 
 if(CMAKE_SCRIPT_MODE_FILE)
-    # The class ID JUCE's wrapper declares from four 32-bit words, as the 16 bytes the SDK holds,
-    # written as the SDK writes a class ID in this file: each byte in order, upper-case hex.
+    # The class ID JUCE's wrapper declares from four 32-bit words, written as the SDK's own tool
+    # writes it: the four words in order, upper-case hex. On Windows the SDK keeps the ID as a COM
+    # GUID and prints its fields, which gives the same text, so one file serves every system.
     function(_zuvok_class_id out word1 word2 word3 word4)
         set(hex "")
         foreach(word IN ITEMS ${word1} ${word2} ${word3} ${word4})
@@ -30,24 +30,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
             string(TOUPPER "${value}" value)
             list(APPEND hex "${value}")
         endforeach()
-        list(GET hex 0 w1)
-        list(GET hex 1 w2)
-        list(GET hex 2 w3)
-        list(GET hex 3 w4)
-        if(ARCH MATCHES "-win$")
-            # COM order: the first word little-endian, the second as two little-endian halves.
-            string(SUBSTRING "${w1}" 0 2 a)
-            string(SUBSTRING "${w1}" 2 2 b)
-            string(SUBSTRING "${w1}" 4 2 c)
-            string(SUBSTRING "${w1}" 6 2 d)
-            set(w1 "${d}${c}${b}${a}")
-            string(SUBSTRING "${w2}" 0 2 a)
-            string(SUBSTRING "${w2}" 2 2 b)
-            string(SUBSTRING "${w2}" 4 2 c)
-            string(SUBSTRING "${w2}" 6 2 d)
-            set(w2 "${b}${a}${d}${c}")
-        endif()
-        set(${out} "${w1}${w2}${w3}${w4}" PARENT_SCOPE)
+        list(JOIN hex "" hex)
+        set(${out} "${hex}" PARENT_SCOPE)
     endfunction()
 
     # A four-character code as the number JUCE compiles it to.
