@@ -14,6 +14,7 @@
 #include "state/ZuvokSettingsFile.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace
@@ -33,6 +34,23 @@ public:
     }
 
     juce::BorderSize<int> getBorderThickness() override { return {}; }
+
+    // Options > Reset to default state makes the content, and the panel in it, anew.
+    std::function<void()> onNewContent;
+
+private:
+    void childrenChanged() override
+    {
+        juce::StandaloneFilterWindow::childrenChanged();
+        if (onNewContent != nullptr && getContentComponent() != lastContent)
+        {
+            lastContent = getContentComponent();
+            if (lastContent != nullptr)
+                onNewContent();
+        }
+    }
+
+    juce::Component* lastContent = getContentComponent();
 };
 
 // The window's own buttons in JUCE's look, with the panel's amber ring while the keys are on them.
@@ -96,6 +114,7 @@ public:
         restoreEditorSize();
         fitOnScreen();
         joinTabRound();
+        window->onNewContent = [this] { joinTabRound(); };
         window->setVisible (true);
 
         notices = std::make_unique<StandaloneNotices> (*window);

@@ -118,23 +118,26 @@ struct RunningApp
     // start has been closed with Return; empty when either did not come.
     juce::String panelReadyForKeys()
     {
+        const auto fail = [this] (const char* why) { whyNotReady = why; return juce::String(); };
         const auto panel = waitForWindow ("ZUVOK");
         if (panel.isEmpty())
-            return {};
+            return fail ("no panel window");
         if (! soundCardPresent())
         {
             const auto message = waitForWindow ("ZUVOK: no audio device");
-            if (message.isEmpty() || ! waitForXFocusOn (message))
-                return {};
+            if (message.isEmpty())
+                return fail ("no message saying there is no audio device");
+            if (! waitForXFocusOn (message))
+                return fail ("the message never had the keyboard");
             juce::Thread::sleep (300);
             pressKeys ("Return");
             for (int waited = 0; waited < 10000 && windowNamed ("ZUVOK: no audio device"); waited += 100)
                 juce::Thread::sleep (100);
             if (windowNamed ("ZUVOK: no audio device"))
-                return {};
+                return fail ("Return did not close the message");
         }
         if (! waitForXFocusOn (panel))
-            return {};
+            return fail ("the panel never had the keyboard");
         juce::Thread::sleep (500);
         return panel;
     }
@@ -155,6 +158,8 @@ struct RunningApp
                     state = value->getStringAttribute ("val");
         return parametersInStateText (state);
     }
+
+    juce::String whyNotReady; // what panelReadyForKeys() waited for in vain
 
     const PrivateDisplay display; // first made, last gone
     const juce::TemporaryFile home { "zuvok-app-home" };
@@ -289,7 +294,7 @@ TEST (StandaloneApp, writesThroughTheUsersLinkToItsSettings)
 TEST (StandaloneApp, isPlayedByTheKeyboardAlone)
 {
     RunningApp app;
-    ASSERT_TRUE (app.panelReadyForKeys().isNotEmpty());
+    ASSERT_TRUE (app.panelReadyForKeys().isNotEmpty()) << app.whyNotReady;
 
     // The preset box and SAVE come first, then INPUT, FEEDBACK and the range buttons.
     for (const auto* keys : { "Tab Tab Tab End", "Tab Up Up Up", "Tab space" })
@@ -321,7 +326,7 @@ TEST (StandaloneApp, closingADialogShowsThePanelBeneathItAtOnce)
 
     RunningApp app;
     const auto panel = app.panelReadyForKeys();
-    ASSERT_TRUE (panel.isNotEmpty());
+    ASSERT_TRUE (panel.isNotEmpty()) << app.whyNotReady;
     pressKeys ("Tab Tab"); // SAVE, which has the focus again after each case
 
     for (const auto& c : cases)
@@ -439,21 +444,29 @@ TEST (StandaloneApp, reachesTheAudioSettingsFromTheKeyboard)
         const char* name;
         const char* keys;
         const char* inTheMenu;
+        const char* then = nullptr; // once the menu has done its work
     } cases[] = {
         { "Settings..., last in the round", "shift+Tab Return", nullptr },
         { "Options, before it, then its first item", "shift+Tab shift+Tab Return", "Down Return" },
         { "Tab round the panel's sixteen controls to Options", "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return", "Down Return" },
+        // The panel is made anew; the window's buttons stay in the round with it.
+        { "Options > Reset to default state, then from Options back into the panel and on to Settings...", "shift+Tab shift+Tab Return", "Down Down Down Down Return", "shift+Tab Tab Tab Return" },
     };
     for (const auto& c : cases)
     {
         RunningApp app;
         const auto panel = app.panelReadyForKeys();
-        ASSERT_TRUE (panel.isNotEmpty()) << c.name;
+        ASSERT_TRUE (panel.isNotEmpty()) << c.name << ": " << app.whyNotReady;
         pressKeys (c.keys);
         if (c.inTheMenu != nullptr)
         {
             juce::Thread::sleep (2000);
             pressKeys (c.inTheMenu);
+        }
+        if (c.then != nullptr)
+        {
+            juce::Thread::sleep (2000);
+            pressKeys (c.then);
         }
         const auto dialog = waitForWindow ("Audio/MIDI Settings", 10000);
         EXPECT_TRUE (dialog.isNotEmpty()) << c.name << ": no audio settings; the screen is in "
