@@ -77,6 +77,23 @@ void pressKeys (const juce::String& keys)
     runProgram (command, 20);
 }
 
+// Presses the key on the window until it has gone. While an app starts, the window manager may
+// hand the focus back to the main window between the check and the key, and a key a modal box's
+// blocked owner gets is dropped, so a key that did nothing is pressed again, as a user would.
+bool closeWithKey (const juce::String& window, const juce::String& title, const char* key)
+{
+    for (int attempt = 0; attempt < 3 && windowNamed (title); ++attempt)
+    {
+        if (! waitForXFocusOn (window))
+            continue;
+        juce::Thread::sleep (300);
+        pressKeys (key);
+        for (int waited = 0; waited < 8000 && windowNamed (title); waited += 100)
+            juce::Thread::sleep (100);
+    }
+    return ! windowNamed (title);
+}
+
 // Writes the screens to PNG files to look at; where they are.
 juce::String savedForLooking (std::initializer_list<std::pair<const char*, juce::Image>> screens)
 {
@@ -127,13 +144,7 @@ struct RunningApp
             const auto message = waitForWindow ("ZUVOK: no audio device");
             if (message.isEmpty())
                 return fail ("no message saying there is no audio device");
-            if (! waitForXFocusOn (message))
-                return fail ("the message never had the keyboard");
-            juce::Thread::sleep (300);
-            pressKeys ("Return");
-            for (int waited = 0; waited < 10000 && windowNamed ("ZUVOK: no audio device"); waited += 100)
-                juce::Thread::sleep (100);
-            if (windowNamed ("ZUVOK: no audio device"))
+            if (! closeWithKey (message, "ZUVOK: no audio device", "Return"))
                 return fail ("Return did not close the message");
         }
         if (! waitForXFocusOn (panel))
@@ -357,10 +368,7 @@ TEST (StandaloneApp, closingADialogShowsThePanelBeneathItAtOnce)
         EXPECT_GT (pixelsThatDiffer (before.getClippedImage (covered), open.getClippedImage (covered)), covered.getWidth() * covered.getHeight() / 2)
             << c.name << " was not seen on the screen";
 
-        pressKeys (c.closing);
-        for (int waited = 0; waited < 10000 && windowNamed (c.title); waited += 100)
-            juce::Thread::sleep (100);
-        ASSERT_FALSE (windowNamed (c.title)) << c.closing << " did not close " << c.name;
+        ASSERT_TRUE (closeWithKey (shown, c.title, c.closing)) << c.closing << " did not close " << c.name;
         juce::Thread::sleep (300);
         const auto after = screenPixels (windowArea (panel));
 
