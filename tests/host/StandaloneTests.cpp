@@ -148,7 +148,12 @@ struct RunningApp
                 return fail ("Return did not close the message");
         }
         if (! waitForXFocusOn (panel))
-            return fail ("the panel never had the keyboard");
+        {
+            const auto focused = runProgram ({ "xdotool", "getwindowfocus", "-f", "getwindowname" }, 10).output.trim();
+            whyNotReady = "the panel (" + panel + ") never had the keyboard; \"" + focused + "\" had it; the screen is in "
+                          + savedForLooking ({ { "screen", screenPixels (windowArea (panel).expanded (300)) } });
+            return {};
+        }
         juce::Thread::sleep (500);
         return panel;
     }

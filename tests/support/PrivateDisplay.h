@@ -43,12 +43,19 @@ public:
             return;
         setenv ("DISPLAY", name.c_str(), 1);
 
-        // A window opened before the manager has taken the screen is not managed like the rest.
-        for (int attempt = 0; attempt < 2 && ! ready; ++attempt)
+        // A window opened before the manager has taken the screen is not managed like the rest. On a
+        // machine busy with builds the manager can take many seconds to start; one that has ended
+        // is started again.
+        for (int attempt = 0; attempt < 3 && ! ready; ++attempt)
         {
             manager = spawn ({ "openbox" });
-            for (int waited = 0; waited < 10000 && ! ready; waited += 100)
+            for (int waited = 0; waited < 30000 && ! ready; waited += 100)
             {
+                if (waitpid (manager, nullptr, WNOHANG) == manager)
+                {
+                    manager = -1;
+                    break;
+                }
                 ready = runProgram ({ "xprop", "-root", "_NET_SUPPORTED" }, 10).output.contains ("_NET_WM_STATE");
                 if (! ready)
                     usleep (100 * 1000);
@@ -124,7 +131,7 @@ private:
         std::string said;
         pollfd pipeEnd { fds[0], POLLIN, 0 };
         char c;
-        while (pid > 0 && poll (&pipeEnd, 1, 10000) == 1 && read (fds[0], &c, 1) == 1 && c != '\n')
+        while (pid > 0 && poll (&pipeEnd, 1, 30000) == 1 && read (fds[0], &c, 1) == 1 && c != '\n')
             said += c;
         close (fds[0]);
         if (said == n)
