@@ -155,7 +155,22 @@ struct RunningApp
             return {};
         }
         juce::Thread::sleep (500);
+        settle();
         return panel;
+    }
+
+    // Waits until the app's message thread has caught up with what it was sent: asleep in several
+    // looks in a row. A thread a busy machine keeps waiting for the processor shows as running.
+    void settle() const
+    {
+        const auto pid = pidFile.loadFileAsString().trim();
+        const juce::File stat ("/proc/" + pid + "/task/" + pid + "/stat");
+        for (int waited = 0, asleep = 0; waited < 20000 && asleep < 6; waited += 50)
+        {
+            const auto state = stat.loadFileAsString().fromLastOccurrenceOf (")", false, false).trim().substring (0, 1);
+            asleep = state == "S" ? asleep + 1 : 0;
+            juce::Thread::sleep (50);
+        }
     }
 
     bool quitWithCtrlC()
@@ -316,6 +331,7 @@ TEST (StandaloneApp, isPlayedByTheKeyboardAlone)
     for (const auto* keys : { "Tab Tab Tab End", "Tab Up Up Up", "Tab space" })
         pressKeys (keys);
     juce::Thread::sleep (500);
+    app.settle();
 
     ASSERT_TRUE (app.quitWithCtrlC());
     const auto values = app.savedParameters();
@@ -474,11 +490,13 @@ TEST (StandaloneApp, reachesTheAudioSettingsFromTheKeyboard)
         if (c.inTheMenu != nullptr)
         {
             juce::Thread::sleep (2000);
+            app.settle();
             pressKeys (c.inTheMenu);
         }
         if (c.then != nullptr)
         {
             juce::Thread::sleep (2000);
+            app.settle();
             pressKeys (c.then);
         }
         const auto dialog = waitForWindow ("Audio/MIDI Settings", 10000);

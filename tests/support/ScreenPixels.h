@@ -7,7 +7,8 @@
 
 namespace zuvoktest
 {
-// The screen's pixels in the given area of the default display; a null image when it cannot be read.
+// The screen's pixels in the part of the given area that is on the default display's screen; a null
+// image when none can be read.
 juce::Image screenPixels (juce::Rectangle<int> area);
 
 // How many pixels of two same-sized images differ by more than the given amount in any channel.
