@@ -8,6 +8,15 @@ namespace zuvok::platform
 // plug-in its scale through the host, so there it is always 0.
 double desktopScale();
 
+// The scale from those two XSETTINGS values as published (0 for one that is not): a factor that is
+// not above 0 counts as none, and so does a DPI that is not; either may be anything a program wrote.
+inline double desktopScaleFromSettings (int windowScalingFactor, int xftDpi) noexcept
+{
+    if (windowScalingFactor > 0)
+        return windowScalingFactor;
+    return xftDpi > 0 ? xftDpi / 1024.0 / 96.0 : 0.0; // Xft/DPI is in 1/1024 dpi
+}
+
 // The size in pixels of a window by its native handle; 0 x 0 where it cannot be read.
 struct WindowSize
 {

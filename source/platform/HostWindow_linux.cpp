@@ -8,10 +8,10 @@ namespace zuvok::platform
 {
 namespace
 {
-int positiveInteger (const juce::XWindowSystemUtilities::XSettings& settings, const juce::String& name)
+int integerSetting (const juce::XWindowSystemUtilities::XSettings& settings, const juce::String& name)
 {
     const auto setting = settings.getSetting (name);
-    return setting.type == juce::XWindowSystemUtilities::XSetting::Type::integer ? juce::jmax (0, setting.integerValue) : 0;
+    return setting.type == juce::XWindowSystemUtilities::XSetting::Type::integer ? setting.integerValue : 0;
 }
 } // namespace
 
@@ -23,9 +23,8 @@ double desktopScale()
     if (settings == nullptr)
         return 0.0;
 
-    if (const auto factor = positiveInteger (*settings, juce::XWindowSystem::getWindowScalingFactorSettingName()); factor > 0)
-        return factor;
-    return positiveInteger (*settings, "Xft/DPI") / 1024.0 / 96.0; // Xft/DPI is in 1/1024 dpi
+    return desktopScaleFromSettings (integerSetting (*settings, juce::XWindowSystem::getWindowScalingFactorSettingName()),
+                                     integerSetting (*settings, "Xft/DPI"));
 }
 
 WindowSize windowSize (void* nativeWindow)
