@@ -229,6 +229,8 @@ zuvok_juce_edit([[
 
 # The parameters as control ports (see the file).
 include(${CMAKE_CURRENT_LIST_DIR}/ZuvokLv2ControlPorts.cmake)
+# The panel at the desktop's scale where the host gives none (see the file).
+include(${CMAKE_CURRENT_LIST_DIR}/ZuvokLv2UiScale.cmake)
 
 zuvok_juce_source_compile(ZUVOK_LV2 "${_zuvok_client_dir}/juce_audio_plugin_client_LV2.cpp"
     juce_LV2_Client_adjusted.cpp "${_zuvok_client_dir}/LV2")

@@ -30,10 +30,10 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "$tsan/tests/zuvok_concur
 zuvok_stage "libFuzzer: build the fuzz targets"
 fuzz="$ZUVOK_ROOT/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$ZUVOK_ROOT" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUVOK_FUZZ=ON >/dev/null
-cmake --build "$fuzz" -j "$jobs" --target zuvok_fuzz_state zuvok_fuzz_preset zuvok_fuzz_lv2state zuvok_fuzz_lv2events zuvok_fuzz_lv2ports zuvok_fuzz_settings zuvok_fuzz_render_args
+cmake --build "$fuzz" -j "$jobs" --target zuvok_fuzz_state zuvok_fuzz_preset zuvok_fuzz_lv2state zuvok_fuzz_lv2events zuvok_fuzz_lv2ports zuvok_fuzz_lv2uiscale zuvok_fuzz_settings zuvok_fuzz_render_args
 
-zuvok_stage "libFuzzer: state blocks, preset files, LV2 state texts, LV2 events and control ports, settings files and the renderer's command line, ${fuzz_seconds} s each"
-fuzz_targets=(state preset lv2state lv2events lv2ports settings render_args)
+zuvok_stage "libFuzzer: state blocks, preset files, LV2 state texts, LV2 events and control ports, the desktop scale of the LV2 panel, settings files and the renderer's command line, ${fuzz_seconds} s each"
+fuzz_targets=(state preset lv2state lv2events lv2ports lv2uiscale settings render_args)
 for target in "${fuzz_targets[@]}"; do
     corpus="$fuzz/corpus-$target"
     mkdir -p "$corpus"

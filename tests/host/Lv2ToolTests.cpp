@@ -1,6 +1,8 @@
 // The LV2 bundle as lilv's own tools (Debian's lilv-utils) see it, from the build tree only.
 
+#include "PrivateDisplay.h"
 #include "Processes.h"
+#include "ScreenPixels.h"
 #include "StateBlocks.h"
 #include "ZuvokHost.h"
 
@@ -317,5 +319,119 @@ TEST (Jalv, learnsEveryValueInItsTypeWhenItStarts)
                 EXPECT_NEAR (value.unquoted().upToFirstOccurrenceOf ("\"", false, false).getDoubleValue(), info.defaultValue, 1e-5) << info.id;
                 break;
         }
+    }
+}
+
+namespace
+{
+// A window as `xwininfo -root -tree` lists it: its name and where it is on the screen.
+struct ListedWindow
+{
+    int depth = 0;
+    juce::String id, name;
+    juce::Rectangle<int> area;
+};
+
+std::vector<ListedWindow> listedWindows()
+{
+    std::vector<ListedWindow> windows;
+    for (const auto& line : juce::StringArray::fromLines (runProgram ({ "xwininfo", "-root", "-tree" }, 10).output))
+    {
+        const auto text = line.trimStart();
+        if (! text.startsWith ("0x"))
+            continue;
+        // ...  2560x456+0+0  +0+80: the size, then the place on the screen.
+        juce::StringArray tokens;
+        tokens.addTokens (text, " ", "\"");
+        tokens.removeEmptyStrings();
+        if (tokens.size() < 3)
+            continue;
+        const auto size = tokens[tokens.size() - 2], place = tokens[tokens.size() - 1].substring (1);
+        windows.push_back ({ line.length() - text.length(), tokens[0], text.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (":", false, false),
+                             { place.upToFirstOccurrenceOf ("+", false, false).getIntValue(), place.fromFirstOccurrenceOf ("+", false, false).getIntValue(),
+                               size.upToFirstOccurrenceOf ("x", false, false).getIntValue(), size.fromFirstOccurrenceOf ("x", false, false).getIntValue() } });
+    }
+    return windows;
+}
+
+// The window jalv gives the panel and the panel's own window inside it, once both are there.
+struct PanelInJalv
+{
+    ListedWindow given, panel;
+    bool found = false;
+};
+
+PanelInJalv panelInJalv()
+{
+    const auto windows = listedWindows();
+    for (size_t i = 0; i + 1 < windows.size(); ++i)
+        if (windows[i].name == "\"jalv.gtk3\"" && windows[i + 1].depth > windows[i].depth)
+            return { windows[i], windows[i + 1], true };
+    return {};
+}
+} // namespace
+
+// jalv 1.6 with GTK gives the panel no scale, yet at GDK scale 2 it doubles the window it gives
+// it, in units of its own: the panel had stayed at scale 1 in that window's top-left quarter
+// (1280 x 228 of 2560 x 456). It now fills the window, at the desktop's scale; at scale 1 it opens
+// as it always did.
+TEST (Jalv, thePanelFillsTheWindowItIsGivenAtTheDesktopsScale)
+{
+#if ZUVOK_SANITIZED
+    GTEST_SKIP() << "jalv cannot load a sanitizer-instrumented bundle";
+#endif
+    if (runProgram ({ "sh", "-c", "command -v jalv.gtk3" }, 10).exitCode != 0)
+        GTEST_SKIP() << "jalv.gtk3 is not installed";
+
+    DummyJack jack;
+    ASSERT_TRUE (jack.ready()) << "the dummy JACK server did not start";
+
+    for (const int scale : { 2, 1 })
+    {
+        SCOPED_TRACE ("desktop scale " + std::to_string (scale));
+        PrivateDisplay display ({ 2560, 1440, scale });
+        ASSERT_TRUE (display.ready) << "no private display with a window manager";
+
+        juce::ChildProcess jalv;
+        const juce::TemporaryFile said;
+        juce::StringArray command { "sh", "-c", "f=$1; shift; exec \"$@\" >\"$f\" 2>&1", "sh", said.getFile().getFullPathName() };
+        command.addArray (jack.env ({ "jalv.gtk3", ZUVOK_LV2_URI }));
+        ASSERT_TRUE (jalv.start (command, 0));
+
+        // The panel opens at the size it asks for and then fills what GTK gives: wait for the end.
+        const juce::Rectangle<int> expected (1280 * scale, 228 * scale);
+        const auto settled = [&] (const PanelInJalv& w)
+        {
+            return w.found && w.given.area.withZeroOrigin() == expected && w.panel.area == w.given.area;
+        };
+        auto windows = panelInJalv();
+        for (int waited = 0; waited < 60000 && ! settled (windows) && jalv.isRunning(); waited += 250)
+        {
+            juce::Thread::sleep (250);
+            windows = panelInJalv();
+        }
+        // It stays so, and what the screen shows in the window is the panel, to its far corner.
+        juce::Thread::sleep (1000);
+        windows = panelInJalv();
+        const juce::Rectangle<int> screen (2560, 1440);
+        // (A frame of the window manager's may push a pixel or two of it off the screen.)
+        const auto visible = windows.given.area.getIntersection (screen);
+        const auto shown = visible.isEmpty() ? juce::Image() : screenPixels (visible);
+        const auto looked = savedForLooking ({ { "jalv", screenPixels (screen) } });
+        jalv.kill();
+        jalv.waitForProcessToFinish (10000);
+
+        ASSERT_TRUE (windows.found) << "no panel in jalv's window; the screen is in " << looked << "; jalv said:\n"
+                                    << said.getFile().loadFileAsString();
+        EXPECT_EQ (windows.given.area.withZeroOrigin(), expected) << windows.given.area.toString() << "; the screen is in " << looked;
+        EXPECT_EQ (windows.panel.area, windows.given.area) << "the panel's window " << windows.panel.area.toString() << " in "
+                                                           << windows.given.area.toString() << "; the screen is in " << looked;
+
+        // Outside a panel in the top-left quarter the window was GTK's plain background.
+        ASSERT_TRUE (shown.isValid()) << windows.given.area.toString();
+        const auto corner = shown.getClippedImage (shown.getBounds().withTrimmedLeft (shown.getWidth() / 2).withTrimmedTop (shown.getHeight() / 2));
+        const juce::Image plain (juce::Image::RGB, corner.getWidth(), corner.getHeight(), true);
+        juce::Graphics (plain).fillAll (shown.getPixelAt (shown.getWidth() - 1, shown.getHeight() - 1));
+        EXPECT_GT (pixelsThatDiffer (corner, plain), corner.getWidth() * corner.getHeight() / 4) << "the screen is in " << looked;
     }
 }

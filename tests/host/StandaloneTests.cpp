@@ -94,20 +94,6 @@ bool closeWithKey (const juce::String& window, const juce::String& title, const 
     return ! windowNamed (title);
 }
 
-// Writes the screens to PNG files to look at; where they are.
-juce::String savedForLooking (std::initializer_list<std::pair<const char*, juce::Image>> screens)
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zuvok-screens", {});
-    folder.createDirectory();
-    for (const auto& [name, image] : screens)
-    {
-        juce::PNGImageFormat png;
-        juce::FileOutputStream out (folder.getChildFile (juce::String (name) + ".png"));
-        png.writeImageToStream (image, out);
-    }
-    return folder.getFullPathName();
-}
-
 // The app in a home and on a display of its own, started through a shell that leaves its process
 // ID so that it can be asked to quit as a terminal's Ctrl-C would.
 struct RunningApp

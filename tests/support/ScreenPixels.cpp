@@ -50,4 +50,17 @@ int pixelsThatDiffer (const juce::Image& a, const juce::Image& b, int tolerance)
         }
     return count;
 }
+
+juce::String savedForLooking (std::initializer_list<std::pair<const char*, juce::Image>> screens)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zuvok-screens", {});
+    folder.createDirectory();
+    for (const auto& [name, image] : screens)
+    {
+        juce::PNGImageFormat png;
+        juce::FileOutputStream out (folder.getChildFile (juce::String (name) + ".png"));
+        png.writeImageToStream (image, out);
+    }
+    return folder.getFullPathName();
+}
 } // namespace zuvoktest
