@@ -117,8 +117,9 @@ struct RunningApp
         home.getFile().deleteRecursively();
     }
 
-    // The panel's window, once the no-audio message a machine without a sound card shows at the
-    // start has been closed with Return; empty when either did not come.
+    // The panel's window, with the keys on its first control (the preset box), once the no-audio
+    // message a machine without a sound card shows at the start has been closed with Return; empty
+    // when any of it did not come, with the reason in whyNotReady.
     juce::String panelReadyForKeys()
     {
         const auto fail = [this] (const char* why) { whyNotReady = why; return juce::String(); };
@@ -140,9 +141,21 @@ struct RunningApp
                           + savedForLooking ({ { "screen", screenPixels (windowArea (panel).expanded (300)) } });
             return {};
         }
-        juce::Thread::sleep (500);
-        settle();
-        return panel;
+
+        // The first Tab puts the keys on the preset box, and its ring shows that the panel takes
+        // keys: a Tab a busy app dropped while it was still catching up is pressed again.
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            juce::Thread::sleep (500);
+            settle();
+            const auto before = screenPixels (windowArea (panel));
+            pressKeys ("Tab");
+            juce::Thread::sleep (300);
+            settle();
+            if (pixelsThatDiffer (before, screenPixels (windowArea (panel))) > 100)
+                return panel;
+        }
+        return fail ("a Tab never showed the ring on the panel");
     }
 
     // Waits until the app's message thread has caught up with what it was sent: asleep in several
@@ -313,8 +326,8 @@ TEST (StandaloneApp, isPlayedByTheKeyboardAlone)
     RunningApp app;
     ASSERT_TRUE (app.panelReadyForKeys().isNotEmpty()) << app.whyNotReady;
 
-    // The preset box and SAVE come first, then INPUT, FEEDBACK and the range buttons.
-    for (const auto* keys : { "Tab Tab Tab End", "Tab Up Up Up", "Tab space" })
+    // The keys are on the preset box; SAVE comes next, then INPUT, FEEDBACK and the range buttons.
+    for (const auto* keys : { "Tab Tab End", "Tab Up Up Up", "Tab space" })
         pressKeys (keys);
     juce::Thread::sleep (500);
     app.settle();
@@ -345,7 +358,7 @@ TEST (StandaloneApp, closingADialogShowsThePanelBeneathItAtOnce)
     RunningApp app;
     const auto panel = app.panelReadyForKeys();
     ASSERT_TRUE (panel.isNotEmpty()) << app.whyNotReady;
-    pressKeys ("Tab Tab"); // SAVE, which has the focus again after each case
+    pressKeys ("Tab"); // SAVE, which has the focus again after each case
 
     for (const auto& c : cases)
     {
@@ -463,7 +476,7 @@ TEST (StandaloneApp, reachesTheAudioSettingsFromTheKeyboard)
     } cases[] = {
         { "Settings..., last in the round", "shift+Tab Return", nullptr },
         { "Options, before it, then its first item", "shift+Tab shift+Tab Return", "Down Return" },
-        { "Tab round the panel's sixteen controls to Options", "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return", "Down Return" },
+        { "Tab round the panel's sixteen controls to Options", "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return", "Down Return" },
         // The panel is made anew; the window's buttons stay in the round with it.
         { "Options > Reset to default state, then from Options back into the panel and on to Settings...", "shift+Tab shift+Tab Return", "Down Down Down Down Return", "shift+Tab Tab Tab Return" },
     };
