@@ -31,9 +31,14 @@ bool soundCardPresent()
 
 // The id of the window on the screen with exactly this title, or empty. A window that exists but
 // is not mapped is not there for a user, nor for this.
+// xdotool also prints X errors among the ids when a window goes while it looks.
 juce::String windowIdNamed (const juce::String& name)
 {
-    return runProgram ({ "xdotool", "search", "--onlyvisible", "--name", "^" + name + "$" }, 10).output.trim().upToFirstOccurrenceOf ("\n", false, false);
+    const auto lines = juce::StringArray::fromLines (runProgram ({ "xdotool", "search", "--onlyvisible", "--name", "^" + name + "$" }, 10).output);
+    for (const auto& line : lines)
+        if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
+            return line.trim();
+    return {};
 }
 
 bool windowNamed (const juce::String& name) { return windowIdNamed (name).isNotEmpty(); }
@@ -75,6 +80,23 @@ void pressKeys (const juce::String& keys)
     juce::StringArray command { "xdotool", "key", "--delay", "150" };
     command.addTokens (keys, false);
     runProgram (command, 20);
+}
+
+// The screen's pixels in the area once two looks a moment apart agree (a window that just closed
+// may still be leaving its picture).
+juce::Image steadyScreen (juce::Rectangle<int> area)
+{
+    auto now = screenPixels (area);
+    for (int waited = 0; waited < 10000; waited += 300)
+    {
+        juce::Thread::sleep (300);
+        auto next = screenPixels (area);
+        const bool steady = pixelsThatDiffer (now, next) <= 20;
+        now = next;
+        if (steady)
+            break;
+    }
+    return now;
 }
 
 // Presses the key on the window until it has gone. While an app starts, the window manager may
@@ -148,7 +170,7 @@ struct RunningApp
         {
             juce::Thread::sleep (500);
             settle();
-            const auto before = screenPixels (windowArea (panel));
+            const auto before = steadyScreen (windowArea (panel));
             pressKeys ("Tab");
             juce::Thread::sleep (300);
             settle();
