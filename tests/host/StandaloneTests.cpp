@@ -194,6 +194,17 @@ struct RunningApp
         }
     }
 
+    // Each key once the app has caught up with the one before: a busy machine can otherwise hand
+    // it keys faster than it takes them in.
+    void press (const juce::String& keys) const
+    {
+        for (const auto& key : juce::StringArray::fromTokens (keys, false))
+        {
+            pressKeys (key);
+            settle();
+        }
+    }
+
     bool quitWithCtrlC()
     {
         ::kill ((pid_t) pidFile.loadFileAsString().trim().getIntValue(), SIGINT);
@@ -350,7 +361,7 @@ TEST (StandaloneApp, isPlayedByTheKeyboardAlone)
 
     // The keys are on the preset box; SAVE comes next, then INPUT, FEEDBACK and the range buttons.
     for (const auto* keys : { "Tab Tab End", "Tab Up Up Up", "Tab space" })
-        pressKeys (keys);
+        app.press (keys);
     juce::Thread::sleep (500);
     app.settle();
 
@@ -380,7 +391,7 @@ TEST (StandaloneApp, closingADialogShowsThePanelBeneathItAtOnce)
     RunningApp app;
     const auto panel = app.panelReadyForKeys();
     ASSERT_TRUE (panel.isNotEmpty()) << app.whyNotReady;
-    pressKeys ("Tab"); // SAVE, which has the focus again after each case
+    app.press ("Tab"); // SAVE, which has the focus again after each case
 
     for (const auto& c : cases)
     {
@@ -390,7 +401,7 @@ TEST (StandaloneApp, closingADialogShowsThePanelBeneathItAtOnce)
 
         // The SAVE dialog takes keys once it has the focus.
         const auto keys = juce::StringArray::fromTokens (c.opening, false);
-        pressKeys (keys[0]);
+        app.press (keys[0]);
         if (keys.size() > 1)
         {
             const auto dialog = waitForWindow ("SAVE PRESET", 10000);
@@ -398,7 +409,7 @@ TEST (StandaloneApp, closingADialogShowsThePanelBeneathItAtOnce)
                                               << savedForLooking ({ { "before", before }, { "then", screenPixels (windowArea (panel)) } });
             ASSERT_TRUE (waitForXFocusOn (dialog)) << c.name;
             juce::Thread::sleep (500);
-            pressKeys (keys.joinIntoString (" ", 1));
+            app.press (keys.joinIntoString (" ", 1));
         }
         const auto shown = waitForWindow (c.title, 10000);
         ASSERT_TRUE (shown.isNotEmpty()) << c.name << ": no window titled " << c.title;
@@ -507,18 +518,18 @@ TEST (StandaloneApp, reachesTheAudioSettingsFromTheKeyboard)
         RunningApp app;
         const auto panel = app.panelReadyForKeys();
         ASSERT_TRUE (panel.isNotEmpty()) << c.name << ": " << app.whyNotReady;
-        pressKeys (c.keys);
+        app.press (c.keys);
         if (c.inTheMenu != nullptr)
         {
             juce::Thread::sleep (2000);
             app.settle();
-            pressKeys (c.inTheMenu);
+            app.press (c.inTheMenu);
         }
         if (c.then != nullptr)
         {
             juce::Thread::sleep (2000);
             app.settle();
-            pressKeys (c.then);
+            app.press (c.then);
         }
         const auto dialog = waitForWindow ("Audio/MIDI Settings", 10000);
         EXPECT_TRUE (dialog.isNotEmpty()) << c.name << ": no audio settings; the screen is in "
