@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -99,6 +100,26 @@ juce::Image steadyScreen (juce::Rectangle<int> area)
     return now;
 }
 
+// Whether what changed between the two pictures of the app's window is the focus ring coming to
+// the preset box, at the right of the panel's top strip under the window's two bars, and not a
+// light on the plate or a repaint left over from a window that closed.
+bool ringOnThePresetBox (const juce::Image& before, const juce::Image& after)
+{
+    if (before.getBounds() != after.getBounds() || before.isNull())
+        return false;
+    juce::Rectangle<int> changed;
+    int count = 0;
+    for (int y = 0; y < after.getHeight(); ++y)
+        for (int x = 0; x < after.getWidth(); ++x)
+        {
+            const auto p = before.getPixelAt (x, y), q = after.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8 || std::abs (p.getBlue() - q.getBlue()) > 8)
+                changed = count++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : changed.getUnion ({ x, y, 1, 1 });
+        }
+    const int barsAndStrip = (26 + 30) + after.getWidth() * 50 / 1280;
+    return count > 100 && changed.getX() > after.getWidth() * 6 / 10 && changed.getBottom() <= barsAndStrip + 10;
+}
+
 // Presses the key on the window until it has gone. While an app starts, the window manager may
 // hand the focus back to the main window between the check and the key, and a key a modal box's
 // blocked owner gets is dropped, so a key that did nothing is pressed again, as a user would.
@@ -174,7 +195,7 @@ struct RunningApp
             pressKeys ("Tab");
             juce::Thread::sleep (300);
             settle();
-            if (pixelsThatDiffer (before, screenPixels (windowArea (panel))) > 100)
+            if (ringOnThePresetBox (before, screenPixels (windowArea (panel))))
                 return panel;
         }
         return fail ("a Tab never showed the ring on the panel");
