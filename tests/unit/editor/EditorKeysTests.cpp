@@ -636,23 +636,29 @@ TEST_F (EditorFocus, theFieldFromTheKnobsMenuTakesTheKeysAtOnce)
             clickAt (knob.getBounds().getCentre());
             log.take();
         }
-        // A window manager still placing the window may take a click.
+        // A window manager still placing the window may take a click, and a menu that has not yet
+        // seen the pointer over its item closes on the click instead: then it is opened again.
         const auto at = knob.getScreenBounds().getCentre();
-        ASSERT_TRUE (zuvoktest::xdotool ({ "mousemove", "--sync", juce::String (at.x), juce::String (at.y) }));
-        zuvoktest::pumpMessages (200);
-        bool menuShown = false;
-        for (int attempt = 0; attempt < 3 && ! menuShown; ++attempt)
+        for (int attempt = 0; attempt < 3 && ! field.isVisible(); ++attempt)
         {
-            ASSERT_TRUE (zuvoktest::xdotool ({ "click", "3" }));
-            menuShown = zuvoktest::pumpMessagesUntil ([&] { return menuOnScreen() != nullptr; }, 2000);
+            ASSERT_TRUE (zuvoktest::xdotool ({ "mousemove", "--sync", juce::String (at.x), juce::String (at.y) }));
+            zuvoktest::pumpMessages (200);
+            bool menuShown = false;
+            for (int tries = 0; tries < 3 && ! menuShown; ++tries)
+            {
+                ASSERT_TRUE (zuvoktest::xdotool ({ "click", "3" }));
+                menuShown = zuvoktest::pumpMessagesUntil ([&] { return menuOnScreen() != nullptr; }, 2000);
+            }
+            ASSERT_TRUE (menuShown);
+            zuvoktest::pumpMessages (500); // a menu takes no click in its first moments
+            const auto item = menuOnScreen()->getScreenBounds().getTopLeft() + juce::Point<int> (30, 12);
+            ASSERT_TRUE (zuvoktest::xdotool ({ "mousemove", "--sync", juce::String (item.x), juce::String (item.y) }));
+            zuvoktest::pumpMessages (300);
+            ASSERT_TRUE (zuvoktest::xdotool ({ "click", "1" }));
+            zuvoktest::pumpMessagesUntil ([&] { return field.isVisible() || menuOnScreen() == nullptr; }, 5000);
+            zuvoktest::pumpMessagesUntil ([&] { return field.isVisible(); }, 1000);
         }
-        ASSERT_TRUE (menuShown);
-        zuvoktest::pumpMessages (500); // a menu takes no click in its first moments
-        const auto item = menuOnScreen()->getScreenBounds().getTopLeft() + juce::Point<int> (30, 12);
-        ASSERT_TRUE (zuvoktest::xdotool ({ "mousemove", "--sync", juce::String (item.x), juce::String (item.y) }));
-        zuvoktest::pumpMessages (300);
-        ASSERT_TRUE (zuvoktest::xdotool ({ "click", "1" }));
-        ASSERT_TRUE (zuvoktest::pumpMessagesUntil ([&] { return field.isVisible(); }, 5000));
+        ASSERT_TRUE (field.isVisible());
         zuvoktest::pumpMessages (300);
 
         ASSERT_TRUE (zuvoktest::xdotool ({ "key", "--delay", "40", "3", "0", "Return" }));
