@@ -635,12 +635,14 @@ TEST_F (EditorFocus, theFieldFromTheKnobsMenuTakesTheKeysAtOnce)
         {
             clickAt (knob.getBounds().getCentre());
             log.take();
+            // Past the double-click time, so that the right click is a click of its own.
+            zuvoktest::pumpMessages (juce::MouseEvent::getDoubleClickTimeout() + 200);
         }
         // A window manager still placing the window may take a click, and a menu that has not yet
         // seen the pointer over its item closes on the click instead: then it is opened again.
-        const auto at = knob.getScreenBounds().getCentre();
         for (int attempt = 0; attempt < 3 && ! field.isVisible(); ++attempt)
         {
+            const auto at = knob.getScreenBounds().getCentre();
             ASSERT_TRUE (zuvoktest::xdotool ({ "mousemove", "--sync", juce::String (at.x), juce::String (at.y) }));
             zuvoktest::pumpMessages (200);
             bool menuShown = false;
@@ -648,8 +650,11 @@ TEST_F (EditorFocus, theFieldFromTheKnobsMenuTakesTheKeysAtOnce)
             {
                 ASSERT_TRUE (zuvoktest::xdotool ({ "click", "3" }));
                 menuShown = zuvoktest::pumpMessagesUntil ([&] { return menuOnScreen() != nullptr; }, 2000);
+                if (! menuShown)
+                    zuvoktest::pumpMessages (juce::MouseEvent::getDoubleClickTimeout() + 200);
             }
-            ASSERT_TRUE (menuShown);
+            if (! menuShown)
+                continue;
             zuvoktest::pumpMessages (500); // a menu takes no click in its first moments
             const auto item = menuOnScreen()->getScreenBounds().getTopLeft() + juce::Point<int> (30, 12);
             ASSERT_TRUE (zuvoktest::xdotool ({ "mousemove", "--sync", juce::String (item.x), juce::String (item.y) }));
