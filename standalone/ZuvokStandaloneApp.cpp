@@ -42,10 +42,11 @@ private:
     void childrenChanged() override
     {
         juce::StandaloneFilterWindow::childrenChanged();
-        if (onNewContent != nullptr && getContentComponent() != lastContent)
+        // Also noted when it goes, since the new content may be made where the old one was.
+        if (getContentComponent() != lastContent)
         {
             lastContent = getContentComponent();
-            if (lastContent != nullptr)
+            if (lastContent != nullptr && onNewContent != nullptr)
                 onNewContent();
         }
     }
